@@ -1,0 +1,71 @@
+# The plug-in target. Its shared-code library is the one library that holds
+# all of the instrument's own code and the JUCE modules; the standalone app,
+# the tools and the tests all link it, so a test runs exactly what ships.
+
+juce_add_plugin(VelmoraOrchestra
+    PRODUCT_NAME "Velmora Orchestra"
+    VERSION 1.0.0
+    COMPANY_NAME "Velmora"
+    COMPANY_WEBSITE "https://velmora-orchestra.org"
+    COMPANY_EMAIL "info@velmora-orchestra.org"
+    BUNDLE_ID org.velmora.orchestra
+    PLUGIN_MANUFACTURER_CODE Vlmr
+    PLUGIN_CODE VlOr
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    NEEDS_CURL TRUE
+    LV2URI "https://velmora-orchestra.org/plugins/orchestra"
+    FORMATS Standalone)
+
+# A plain name on the command line; the window title and the settings file
+# still carry the product name.
+set_target_properties(VelmoraOrchestra_Standalone PROPERTIES OUTPUT_NAME velmora-orchestra)
+
+set(VELMORA_SOURCE_FOLDERS processor banks voice download editor language platform)
+set(VELMORA_SOURCES)
+foreach(folder IN LISTS VELMORA_SOURCE_FOLDERS)
+    file(GLOB folder_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+    list(APPEND VELMORA_SOURCES ${folder_sources})
+endforeach()
+target_sources(VelmoraOrchestra PRIVATE ${VELMORA_SOURCES})
+
+# Warnings for our own code only: the JUCE module sources compiled into the
+# same target follow their own rules.
+set_source_files_properties(${VELMORA_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wnon-virtual-dtor;-Wno-missing-field-initializers")
+
+string(REGEX REPLACE "^[A-Za-z]+://([^/:]+).*$" "\\1" VELMORA_DOWNLOAD_HOST "${VELMORA_CATALOGUE_URL}")
+
+target_compile_definitions(VelmoraOrchestra
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+        "JucePlugin_LV2URI=\"https://velmora-orchestra.org/plugins/orchestra\""
+        "VELMORA_CATALOGUE_URL=\"${VELMORA_CATALOGUE_URL}\""
+        "VELMORA_DOWNLOAD_HOST=\"${VELMORA_DOWNLOAD_HOST}\"")
+
+target_link_libraries(VelmoraOrchestra
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_dsp
+    PUBLIC
+        PkgConfig::VELMORA_CODECS
+        juce::juce_recommended_config_flags)
+
+# Everything that links the library (tools, tests) sees the same JUCE headers
+# and configuration the library was compiled with.
+add_library(velmora_core INTERFACE)
+target_link_libraries(velmora_core INTERFACE VelmoraOrchestra)
+target_include_directories(velmora_core INTERFACE
+    $<TARGET_PROPERTY:VelmoraOrchestra,INCLUDE_DIRECTORIES>
+    "${PROJECT_SOURCE_DIR}")
+target_compile_definitions(velmora_core INTERFACE
+    $<TARGET_PROPERTY:VelmoraOrchestra,COMPILE_DEFINITIONS>)

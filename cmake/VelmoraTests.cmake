@@ -1,0 +1,24 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# velmora_add_test_folder(NAME): builds tests/NAME/*.cpp into the program
+# NAME_tests with the shared test support and registers every GoogleTest case
+# with CTest. A CMakeLists.txt in the folder, if present, is added too, for
+# tests that are not GoogleTest cases (scripts, fuzz runs).
+function(velmora_add_test_folder name)
+    set(folder "${PROJECT_SOURCE_DIR}/tests/${name}")
+    file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    if(sources)
+        set(target ${name}_tests)
+        add_executable(${target} ${sources})
+        target_link_libraries(${target} PRIVATE velmora_test_support)
+        target_compile_options(${target} PRIVATE -Wall -Wextra)
+        gtest_discover_tests(${target}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 120
+            PROPERTIES LABELS ${name} TIMEOUT 600)
+    endif()
+    if(EXISTS "${folder}/CMakeLists.txt")
+        add_subdirectory("${folder}" "${CMAKE_CURRENT_BINARY_DIR}/${name}_extra")
+    endif()
+endfunction()

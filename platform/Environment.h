@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace quenvar::platform
+{
+// The value of a process environment variable; empty when it is unset.
+juce::String environmentVariable (const char* name);
+
+// True when the variable is set, even to an empty value.
+bool hasEnvironmentVariable (const char* name);
+} // namespace quenvar::platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace quenvar::platform
+{
+// The user's folders the instrument keeps things in. Each call asks the
+// environment again, so tests can point HOME and XDG_* somewhere harmless.
+// An empty File means the folder could not be determined.
+
+// Per-user settings that follow the user (the language file).
+juce::File roamingAppDataFolder();
+
+// Per-user data that stays on this machine (the banks folder).
+juce::File localAppDataFolder();
+
+// Data installed for every user of the machine.
+juce::File machineDataFolder();
+
+// The user's home folder.
+juce::File profileFolder();
+
+// The folder holding the running executable.
+juce::File moduleFolder();
+
+// The process's working folder.
+juce::File workingFolder();
+} // namespace quenvar::platform
