@@ -54,6 +54,7 @@ target_compile_definitions(VelmoraOrchestra
 target_link_libraries(VelmoraOrchestra
     PRIVATE
         juce::juce_audio_utils
+        juce::juce_cryptography
         juce::juce_audio_formats
         juce::juce_dsp
     PUBLIC
