@@ -1,0 +1,167 @@
+#include "SfzOpcodes.h"
+
+#include "SfzText.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quenvar::sfz
+{
+namespace
+{
+template <typename Integer>
+Integer clampToInteger (double value)
+{
+    constexpr auto lowest = (double) std::numeric_limits<Integer>::lowest();
+    // The largest double below the type's maximum + 1, which for 64 bits is
+    // not itself representable.
+    constexpr auto highest = -lowest - ((double) std::numeric_limits<Integer>::max() == -lowest ? 1024.0 : 1.0);
+
+    if (std::isnan (value))
+        return 0;
+    if (value <= lowest)
+        return std::numeric_limits<Integer>::lowest();
+    if (value >= highest)
+        return std::numeric_limits<Integer>::max();
+    return (Integer) value;
+}
+
+bool isDigit (char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The integer at the start of text ("-12x" gives -12, "-" gives 0), held
+// far enough inside int64 that later arithmetic on keys cannot overflow.
+int64_t leadingInteger (const std::string& text)
+{
+    constexpr int64_t limit = 1000000000;
+    size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative)
+        ++i;
+
+    int64_t value = 0;
+    for (; i < text.size() && isDigit (text[i]); ++i)
+        value = std::min (limit, value * 10 + (text[i] - '0'));
+    return negative ? -value : value;
+}
+
+int semitoneOfLetter (char letter)
+{
+    static constexpr int semitones[] = { 9, 11, 0, 2, 4, 5, 7 }; // a .. g
+    return semitones[letter - 'a'];
+}
+
+struct LoopModeName
+{
+    const char* text;
+    int32_t mode;
+};
+
+// "one_shot" plays like "no_loop": the note still ends with its release.
+constexpr LoopModeName loopModeNames[] = {
+    { "no_loop", 0 },
+    { "one_shot", 0 },
+    { "loop_continuous", 1 },
+    { "loop_sustain", 3 },
+};
+} // namespace
+
+std::optional<std::string> find (const SfzOpcodeMap& opcodes, const char* name)
+{
+    const auto found = opcodes.find (name);
+    if (found == opcodes.end())
+        return std::nullopt;
+    return found->second;
+}
+
+double number (const SfzOpcodeMap& opcodes, const char* name, double fallback)
+{
+    const auto found = opcodes.find (name);
+    if (found == opcodes.end())
+        return fallback;
+    // JUCE's reader ignores the C locale's decimal separator.
+    const auto value = juce::String::fromUTF8 (found->second.data(), (int) found->second.size()).getDoubleValue();
+    return std::isnan (value) ? 0.0 : value;
+}
+
+int32_t integer32 (const SfzOpcodeMap& opcodes, const char* name, int32_t fallback)
+{
+    return clampToInteger<int32_t> (number (opcodes, name, fallback));
+}
+
+int64_t integer64 (const SfzOpcodeMap& opcodes, const char* name, int64_t fallback)
+{
+    return clampToInteger<int64_t> (number (opcodes, name, (double) fallback));
+}
+
+float toFloat (double value)
+{
+    constexpr auto largest = (double) std::numeric_limits<float>::max();
+    return (float) juce::jlimit (-largest, largest, value);
+}
+
+int64_t noteOffset (const SfzOpcodeMap& control)
+{
+    return (int64_t) integer32 (control, "octave_offset", 0) * 12 + integer32 (control, "note_offset", 0);
+}
+
+int64_t note (const std::string& value, int64_t fallback, int64_t offset)
+{
+    const auto text = toLowerAscii (trim (value));
+    if (text.empty())
+        return fallback;
+
+    if (isDigit (text[0]) || text[0] == '-')
+    {
+        const auto key = leadingInteger (text);
+        return key < 0 ? fallback : key + offset;
+    }
+
+    if (text[0] < 'a' || text[0] > 'g')
+        return fallback;
+
+    int64_t semitone = semitoneOfLetter (text[0]);
+    size_t octaveStart = 1;
+    if (text.size() > 1 && text[1] == '#')
+    {
+        semitone += 1;
+        octaveStart = 2;
+    }
+    else if (text.size() > 1 && text[1] == 'b')
+    {
+        semitone -= 1;
+        octaveStart = 2;
+    }
+
+    if (octaveStart >= text.size() || ! (isDigit (text[octaveStart]) || text[octaveStart] == '-'))
+        return fallback;
+
+    const auto key = semitone + 12 * leadingInteger (text.substr (octaveStart)) + 12;
+    return key < 0 ? fallback : key + offset;
+}
+
+float attenuation (double amplitudePercent, double volumeDecibels)
+{
+    const double fromAmplitude = amplitudePercent > 0.0 ? -200.0 * std::log10 (amplitudePercent / 100.0)
+                                                        : (double) silentCentibels;
+    return toFloat (fromAmplitude - 10.0 * volumeDecibels);
+}
+
+float sustainAttenuation (double percent)
+{
+    percent = std::min (percent, 100.0);
+    return percent > 0.0 ? toFloat (-200.0 * std::log10 (percent / 100.0)) : silentCentibels;
+}
+
+int32_t loopMode (const std::string& text)
+{
+    for (const auto& name : loopModeNames)
+        if (text == name.text)
+            return name.mode;
+    return -1;
+}
+} // namespace quenvar::sfz

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "SfzTokenizer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quenvar::sfz
+{
+// Conversions from SFZ opcode values to the instrument model's units. Every
+// reader of a number takes the value text as a decimal number and gives 0
+// when it is not numeric; an absent opcode gives the stated fallback.
+
+// The value text of an opcode, or nothing when it is absent.
+std::optional<std::string> find (const SfzOpcodeMap& opcodes, const char* name);
+
+double number (const SfzOpcodeMap& opcodes, const char* name, double fallback);
+
+// The number's integer part (fraction dropped), held inside the type's range.
+int32_t integer32 (const SfzOpcodeMap& opcodes, const char* name, int32_t fallback);
+int64_t integer64 (const SfzOpcodeMap& opcodes, const char* name, int64_t fallback);
+
+// A number held inside the range of float, so that converting it is defined.
+float toFloat (double value);
+
+// Semitones added to every key a region gives: 12 x "octave_offset" +
+// "note_offset", both read from the control level.
+int64_t noteOffset (const SfzOpcodeMap& control);
+
+// A key given as a number ("61") or as a note name ("c#4", "db4"; c4 is 60,
+// c-1 is 0), plus noteOffset. An empty, negative or unreadable value gives
+// fallback, without the offset. The caller clamps the result to 0..127.
+int64_t note (const std::string& value, int64_t fallback, int64_t noteOffset);
+
+// Attenuation in centibels from "amplitude" (percent) and "volume" (dB).
+float attenuation (double amplitudePercent, double volumeDecibels);
+
+// Sustain level "ampeg_sustain" (percent of full level) as centibels below
+// full level; 0 or less is effectively silent.
+float sustainAttenuation (double percent);
+
+// The loop mode named by "loop_mode"/"loopmode": 0 (no loop), 1
+// (continuous), 3 (until release), or -1 when the text names none of them,
+// so that the sample file's own loop decides.
+int32_t loopMode (const std::string& text);
+
+// The centibel value standing for silence.
+constexpr float silentCentibels = 1440.0f;
+} // namespace quenvar::sfz

@@ -1,0 +1,248 @@
+#include "SfzPreprocessor.h"
+
+#include "SfzText.h"
+
+#include <filesystem>
+
+namespace quenvar
+{
+namespace
+{
+// Reads at most maxBytes + 1 bytes, so the caller can tell that a file is
+// larger than it may handle. Only regular files are read: a device or a pipe
+// named in an include could otherwise block or never end.
+juce::String readText (const juce::File& file, size_t maxBytes)
+{
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return {};
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock data;
+    const auto wanted = (size_t) juce::jmin ((juce::int64) maxBytes + 1, in.getTotalLength());
+    data.setSize (wanted);
+    const auto got = in.read (data.getData(), (int) juce::jmin (wanted, (size_t) std::numeric_limits<int>::max()));
+    return juce::String::createStringFromData (data.getData(), juce::jmax (0, got));
+}
+
+std::vector<std::string> splitLines (const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+
+        lines.push_back (text.substr (start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back (text.substr (start));
+    return lines;
+}
+
+bool startsWith (const std::string& text, const char* prefix)
+{
+    return text.compare (0, std::strlen (prefix), prefix) == 0;
+}
+
+// Where name occurs in line, compared without regard to ASCII case, left to
+// right and without overlap.
+std::vector<size_t> findIgnoringCase (const std::string& line, const std::string& name)
+{
+    const auto lowerLine = sfz::toLowerAscii (line);
+    const auto lowerName = sfz::toLowerAscii (name);
+
+    std::vector<size_t> positions;
+    for (auto found = lowerLine.find (lowerName); found != std::string::npos; found = lowerLine.find (lowerName, found + name.size()))
+        positions.push_back (found);
+    return positions;
+}
+
+std::string replaceAt (const std::string& line, const std::vector<size_t>& positions, size_t nameLength, const std::string& value)
+{
+    std::string result;
+    result.reserve (line.size() + positions.size() * value.size());
+    size_t copied = 0;
+    for (auto position : positions)
+    {
+        result.append (line, copied, position - copied);
+        result += value;
+        copied = position + nameLength;
+    }
+    result.append (line, copied, std::string::npos);
+    return result;
+}
+} // namespace
+
+std::string removeBlockComments (const std::string& text)
+{
+    std::string result;
+    result.reserve (text.size());
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        // A "/*" may also be formed by the text on both sides of a comment
+        // just cut, so the opening slash is looked for in what was kept.
+        if (text[i] == '*' && ! result.empty() && result.back() == '/')
+        {
+            result.pop_back();
+            const auto close = text.find ("*/", i + 1);
+            if (close == std::string::npos)
+                break;
+            i = close + 1;
+            continue;
+        }
+        result += text[i];
+    }
+    return result;
+}
+
+bool SfzPreprocessor::CaseInsensitiveLess::operator() (const std::string& a, const std::string& b) const
+{
+    const auto n = std::min (a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto x = (unsigned char) sfz::toLowerAscii (a[i]);
+        const auto y = (unsigned char) sfz::toLowerAscii (b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+std::string SfzPreprocessor::preprocess (const juce::File& file, int depth)
+{
+    std::string output;
+    if (depth > maximumIncludeDepth || exhausted)
+        return output;
+
+    const auto& text = commentFreeText (file);
+    for (auto& line : splitLines (text))
+    {
+        if (exhausted)
+            break;
+        handleLine (std::move (line), file, depth, output);
+    }
+    return output;
+}
+
+const std::string& SfzPreprocessor::commentFreeText (const juce::File& file)
+{
+    static const std::string nothing;
+
+    const auto key = file.getFullPathName();
+    auto cached = fileTexts.find (key);
+    if (cached == fileTexts.end())
+    {
+        const auto raw = readText (file, workLeft).toStdString();
+        cached = fileTexts.emplace (key, removeBlockComments (raw)).first;
+        // The raw size is what this inclusion costs, comments included.
+        if (! spend (raw.size() + 1))
+            return nothing;
+        return cached->second;
+    }
+
+    if (! spend (cached->second.size() + 1))
+        return nothing;
+    return cached->second;
+}
+
+void SfzPreprocessor::handleLine (std::string line, const juce::File& file, int depth, std::string& output)
+{
+    const auto comment = line.find ("//");
+    if (comment != std::string::npos)
+        line.erase (comment);
+
+    const auto trimmed = sfz::trim (line);
+    if (startsWith (trimmed, "#define"))
+    {
+        define (trimmed.substr (7));
+        return;
+    }
+    if (startsWith (trimmed, "#include"))
+    {
+        include (trimmed, file, depth, output);
+        return;
+    }
+    if (! expandMacros (line))
+        return;
+
+    output += line;
+    output += '\n';
+}
+
+void SfzPreprocessor::define (const std::string& definition)
+{
+    const auto text = sfz::trim (definition);
+    const auto space = text.find_first_of (" \t");
+    const auto name = sfz::trim (text.substr (0, space));
+    const auto value = space == std::string::npos ? std::string() : sfz::trim (text.substr (space + 1));
+
+    // An empty name would match everywhere and nowhere.
+    if (name.empty())
+        return;
+
+    auto existing = defines.find (name);
+    if (existing != defines.end())
+        existing->second = value;
+    else
+        defines.emplace (name, value);
+}
+
+void SfzPreprocessor::include (const std::string& directive, const juce::File& file, int depth, std::string& output)
+{
+    std::string name;
+    const auto firstQuote = directive.find ('"');
+    if (firstQuote != std::string::npos)
+    {
+        const auto lastQuote = directive.rfind ('"');
+        const auto end = lastQuote > firstQuote ? lastQuote : directive.size();
+        name = directive.substr (firstQuote + 1, end - firstQuote - 1);
+    }
+    std::replace (name.begin(), name.end(), '\\', '/');
+
+    const auto target = file.getParentDirectory().getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size()));
+    output += preprocess (target, depth + 1);
+    output += '\n';
+}
+
+bool SfzPreprocessor::expandMacros (std::string& line)
+{
+    // Going from the last name to the first in ascending order means that of
+    // two names where one begins with the other, the longer goes first.
+    for (auto macro = defines.rbegin(); macro != defines.rend(); ++macro)
+    {
+        const auto& [name, value] = *macro;
+        const auto positions = findIgnoringCase (line, name);
+        if (positions.empty())
+            continue;
+
+        // Replaced text is not searched again for the same name, but later
+        // (shorter) names may still grow it, so the cost is checked before
+        // the longer line is built.
+        if (value.size() > name.size() && ! spend (positions.size() * (value.size() - name.size())))
+            return false;
+        line = replaceAt (line, positions, name.size(), value);
+    }
+    return true;
+}
+
+bool SfzPreprocessor::spend (size_t bytes)
+{
+    if (exhausted || bytes > workLeft)
+    {
+        exhausted = true;
+        workLeft = 0;
+        return false;
+    }
+    workLeft -= bytes;
+    return true;
+}
+} // namespace quenvar

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "SfzRegionDef.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace quenvar
+{
+// Reads one .sfz file, with the files it includes, into its playable regions
+// in the order in which they end in the text. Sample files are not opened;
+// their paths are made absolute against the folder of this file, also for
+// regions that come from included files. Unrecognised headers and opcodes
+// are ignored and the reader never fails: a missing or unreadable file, or
+// one without playable regions, gives an empty list.
+std::vector<SfzRegionDef> parseSfzFile (const juce::File& file);
+} // namespace quenvar

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "SfzRegionDef.h"
+#include "SfzTokenizer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace quenvar
+{
+// Third stage of the SFZ reader: turns the merged opcodes of one region into
+// a definition, or nothing when the region is not played: release-triggered
+// regions, later members of a sequence or random set, regions without a
+// usable sample, and empty key or velocity ranges.
+//
+// noteOffset is added to every key the region gives; relative sample paths
+// are resolved against sampleFolder (the folder of the main .sfz file).
+std::optional<SfzRegionDef> buildSfzRegion (const SfzOpcodeMap& opcodes,
+                                            int64_t noteOffset,
+                                            const juce::File& sampleFolder);
+} // namespace quenvar

@@ -1,0 +1,161 @@
+#include "SfzTokenizer.h"
+
+#include "SfzText.h"
+
+namespace quenvar
+{
+namespace
+{
+bool isNameCharacter (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// If an opcode starts at position (a name directly followed by "="), the
+// position of that "=", else npos.
+size_t opcodeEquals (const std::string& line, size_t position)
+{
+    auto end = position;
+    while (end < line.size() && isNameCharacter (line[end]))
+        ++end;
+    return (end > position && end < line.size() && line[end] == '=') ? end : std::string::npos;
+}
+
+// Where a value starting at position ends: at the next "<", before a
+// white-space character that is directly followed by another opcode, or at
+// the end of the line. Values may hold spaces (file names often do).
+size_t valueEnd (const std::string& line, size_t position)
+{
+    for (auto i = position; i < line.size(); ++i)
+    {
+        if (line[i] == '<')
+            return i;
+        if (sfz::isSpace (line[i]) && opcodeEquals (line, i + 1) != std::string::npos)
+            return i;
+    }
+    return line.size();
+}
+
+class Tokenizer
+{
+public:
+    explicit Tokenizer (const std::function<void (const SfzHeaderLevels&)>& callback) : regionEnded (callback) {}
+
+    void readLine (const std::string& line)
+    {
+        size_t i = 0;
+        while (i < line.size())
+        {
+            if (line[i] == '<')
+            {
+                const auto close = line.find ('>', i + 1);
+                if (close == std::string::npos)
+                    return;
+                header (sfz::toLowerAscii (sfz::trim (line.substr (i + 1, close - i - 1))));
+                i = close + 1;
+                continue;
+            }
+
+            const auto equals = opcodeEquals (line, i);
+            if (equals == std::string::npos)
+            {
+                // Skipping a whole run of name characters is the same as
+                // skipping them one at a time: no suffix of the run is
+                // followed by "=" either.
+                do
+                    ++i;
+                while (i < line.size() && isNameCharacter (line[i]) && isNameCharacter (line[i - 1]));
+                continue;
+            }
+
+            const auto end = valueEnd (line, equals + 1);
+            if (current != nullptr)
+                (*current)[sfz::toLowerAscii (line.substr (i, equals - i))] = sfz::trim (line.substr (equals + 1, end - equals - 1));
+            i = end;
+        }
+    }
+
+    void flushRegion()
+    {
+        if (! regionPending)
+            return;
+        regionPending = false;
+        regionEnded (levels);
+    }
+
+private:
+    void header (const std::string& name)
+    {
+        flushRegion();
+
+        if (name == "control")
+        {
+            current = &levels.control;
+        }
+        else if (name == "global")
+        {
+            levels.global.clear();
+            levels.master.clear();
+            levels.group.clear();
+            current = &levels.global;
+        }
+        else if (name == "master")
+        {
+            levels.master.clear();
+            levels.group.clear();
+            current = &levels.master;
+        }
+        else if (name == "group")
+        {
+            levels.group.clear();
+            current = &levels.group;
+        }
+        else if (name == "region")
+        {
+            levels.region.clear();
+            regionPending = true;
+            current = &levels.region;
+        }
+        else
+        {
+            current = nullptr;
+        }
+    }
+
+    const std::function<void (const SfzHeaderLevels&)>& regionEnded;
+    SfzHeaderLevels levels;
+    SfzOpcodeMap* current = nullptr;
+    bool regionPending = false;
+};
+} // namespace
+
+SfzOpcodeMap SfzHeaderLevels::merged() const
+{
+    auto result = control;
+    for (const auto* level : { &global, &master, &group, &region })
+        for (const auto& [name, value] : *level)
+            result[name] = value;
+    return result;
+}
+
+void tokenizeSfz (const std::string& text, const std::function<void (const SfzHeaderLevels&)>& regionEnded)
+{
+    Tokenizer tokenizer (regionEnded);
+
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        auto end = text.find_first_of ("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+
+        tokenizer.readLine (text.substr (start, end - start));
+
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+
+    tokenizer.flushRegion();
+}
+} // namespace quenvar

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace quenvar
+{
+// Opcode name (lowercase) to its value text (trimmed, case and inner spaces
+// kept), UTF-8.
+using SfzOpcodeMap = std::map<std::string, std::string>;
+
+// The opcodes in force at each header level while the text is read.
+struct SfzHeaderLevels
+{
+    SfzOpcodeMap control, global, master, group, region;
+
+    // One map of everything that applies to the current region: control
+    // first, then global, master, group and region, a later level replacing
+    // an earlier one's value for the same opcode.
+    SfzOpcodeMap merged() const;
+};
+
+// Second stage of the SFZ reader: reads headers and opcode=value pairs from
+// preprocessed text, keeps the header levels with their clearing rules, and
+// calls regionEnded once for every region, when the next header or the end
+// of the text closes it, with the levels as they are at that moment.
+void tokenizeSfz (const std::string& text, const std::function<void (const SfzHeaderLevels&)>& regionEnded);
+} // namespace quenvar
