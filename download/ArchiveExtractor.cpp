@@ -1,0 +1,95 @@
+#include "ArchiveExtractor.h"
+
+namespace quenvar
+{
+namespace
+{
+juce::String withForwardSlashes (const juce::String& storedName)
+{
+    return storedName.replaceCharacter ('\\', '/');
+}
+
+bool hasForbiddenPart (const juce::String& name)
+{
+    return name.startsWithChar ('/') || name.contains ("../") || name.containsChar (':');
+}
+
+// Textual resolution, as the framework does it when unpacking: "~" and a
+// leading "/" make the name absolute, ".." climbs. Whatever the name, the
+// result must stay strictly below the staging folder.
+bool resolvesInside (const juce::String& name, const juce::File& stagingFolder)
+{
+    return stagingFolder.getChildFile (name).isAChildOf (stagingFolder);
+}
+
+bool askedToStop (const StopQuery& shouldStop)
+{
+    return shouldStop != nullptr && shouldStop();
+}
+
+void report (const ProgressSink& progress, int done, int total)
+{
+    if (progress != nullptr)
+        progress ((double) done / (double) total);
+}
+
+bool isFolderEntry (const juce::String& name)
+{
+    return name.endsWithChar ('/');
+}
+
+// The framework writes whatever it could decompress and reports success even
+// when the entry's data was missing or cut short (a damaged local header, a
+// truncated stream). The size the archive's directory promises tells.
+bool hasPromisedSize (const juce::ZipFile::ZipEntry& entry, const juce::File& target)
+{
+    return target.existsAsFile() && target.getSize() == entry.uncompressedSize;
+}
+
+bool extractEntry (juce::ZipFile& zip, int index, const juce::File& stagingFolder)
+{
+    const auto* entry = zip.getEntry (index);
+    if (entry == nullptr || entry->isSymbolicLink)
+        return false;
+
+    const auto name = withForwardSlashes (entry->filename);
+    if (! isSafeEntryName (name, stagingFolder))
+        return false;
+
+    if (zip.uncompressEntry (index, stagingFolder).failed())
+        return false;
+
+    return isFolderEntry (name) || hasPromisedSize (*entry, stagingFolder.getChildFile (name));
+}
+} // namespace
+
+bool isSafeEntryName (const juce::String& storedName, const juce::File& stagingFolder)
+{
+    const auto name = withForwardSlashes (storedName);
+    return ! hasForbiddenPart (name) && resolvesInside (name, stagingFolder);
+}
+
+bool extractArchive (const juce::File& archive,
+                     const juce::File& stagingFolder,
+                     const ProgressSink& progress,
+                     const StopQuery& shouldStop)
+{
+    juce::ZipFile zip (new juce::FileInputSource (archive));
+    const int count = zip.getNumEntries();
+    if (count <= 0)
+        return false;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (askedToStop (shouldStop))
+            return false;
+
+        if (! extractEntry (zip, i, stagingFolder))
+            return false;
+
+        report (progress, i + 1, count);
+    }
+
+    return true;
+}
+} // namespace quenvar

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "BankInstaller.h"
+
+namespace quenvar
+{
+// Unpacks every entry of the ZIP archive into the staging folder, one entry
+// at a time, reporting (entries done) / (entry count) after each and asking
+// before each whether to stop. Returns true only when every entry was
+// unpacked; false when the archive cannot be read, holds no entries, an entry
+// is refused or fails to unpack, or a stop was asked for. What was already
+// unpacked is left for the caller to remove.
+//
+// Entries are refused when their name (backslashes read as slashes) starts
+// with "/", holds "../" or ":", or resolves outside the staging folder, and
+// when they are symbolic links: a link could point anywhere, and a later
+// entry of the same name would be written through it.
+bool extractArchive (const juce::File& archive,
+                     const juce::File& stagingFolder,
+                     const ProgressSink& progress,
+                     const StopQuery& shouldStop);
+
+// True when an entry stored under this name may be unpacked into the folder.
+bool isSafeEntryName (const juce::String& storedName, const juce::File& stagingFolder);
+} // namespace quenvar

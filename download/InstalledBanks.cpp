@@ -1,0 +1,58 @@
+#include "InstalledBanks.h"
+
+#include "BankPaths.h"
+#include "BanksFolder.h"
+#include "../platform/Environment.h"
+
+namespace quenvar
+{
+namespace
+{
+const char* const preferredBankName = "Norvane Orquesta";
+
+bool downloadedBanksIgnored()
+{
+    return platform::environmentVariable ("VELMORA_SIN_DESCARGADOS").isNotEmpty();
+}
+
+bool isInstalled (const juce::File& folder)
+{
+    return folder.getChildFile (installationMarkerName).existsAsFile();
+}
+
+// Upper-case comparison decides where "_" and the other characters between
+// "Z" and "a" fall relative to letters.
+bool comesBefore (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName().toUpperCase().compare (b.getFullPathName().toUpperCase()) < 0;
+}
+
+juce::File firstInstalledSubFolder (const juce::File& banksFolder)
+{
+    auto folders = banksFolder.findChildFiles (juce::File::findDirectories, false, "*");
+    std::sort (folders.begin(), folders.end(), comesBefore);
+
+    for (const auto& folder : folders)
+        if (isInstalled (folder))
+            return folder;
+
+    return {};
+}
+} // namespace
+
+juce::File findInstalledBankFolder()
+{
+    if (downloadedBanksIgnored())
+        return {};
+
+    const auto banksFolder = getBanksFolder();
+    if (banksFolder == juce::File())
+        return {};
+
+    const auto preferred = banksFolder.getChildFile (preferredBankName);
+    if (isInstalled (preferred))
+        return preferred;
+
+    return firstInstalledSubFolder (banksFolder);
+}
+} // namespace quenvar
