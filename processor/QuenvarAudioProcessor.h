@@ -1,7 +1,13 @@
 #pragma once
 
+#include "../banks/OrchestraSound.h"
+#include "../banks/SF2File.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <memory>
 
 namespace quenvar
 {
@@ -41,12 +47,47 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The MIDI program-change rule: the first instrument with this program
+    // and bank number, else the program number taken as a list position;
+    // nothing when neither exists. Called from processBlock.
+    void selectMidiProgram (int program, int bank);
+
+    // Selects an instrument by list position, clamped into the list, and
+    // tells the listeners (also when no bank is loaded).
+    void selectPreset (int index);
+
+    // The loaded bank, or null; the copy keeps it alive while it is held.
+    std::shared_ptr<SF2File> getCurrentBank() const;
+
+    // INTERIM, until bank loading from files exists: makes an already read
+    // bank the current one, swapped in exactly as a load swaps it (voices
+    // cut, new sound, selection clamped, listeners told). Tests and the
+    // benchmark use it; nothing else should.
+    void installBankForTesting (std::shared_ptr<SF2File> bank);
+
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
+    // (the download worker and the SFZ instrument loader go here, in this
+    // order, so that the loader is stopped before the synthesiser and the
+    // bank it reads go away)
+
+    // The 64 voices and always exactly one sound.
+    juce::Synthesiser synth;
 
 private:
     static BusesProperties outputBusInCurrentLanguage();
 
+    void addVoicesAndPlaceholderSound();
+    void scanBankAndProgramChanges (const juce::MidiBuffer& midi);
+    void applyReverb (juce::AudioBuffer<float>& buffer);
+    int clampedIndex (int index) const;
+    void storeSelection (int index);
+
+    juce::CriticalSection bankLock;
+    std::shared_ptr<SF2File> currentBank;
+    OrchestraSound::Ptr currentSound;
+    std::atomic<int> currentPreset { 0 };
+    std::atomic<int> midiBank { 0 };
     juce::Reverb reverb;
 
     std::atomic<float>* gainValue = nullptr;

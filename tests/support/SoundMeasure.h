@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+namespace quenvar::test
+{
+// Measurements of rendered sound, so that tests state what is heard rather
+// than how the code computes it. All take a pointer and a sample count.
+
+// The fundamental of a periodic signal, from the times of its rising zero
+// crossings (interpolated between samples). 0 when fewer than two crossings.
+double fundamentalFrequency (const float* samples, int numSamples, double sampleRate);
+
+float rms (const float* samples, int numSamples);
+float peak (const float* samples, int numSamples);
+
+// RMS of consecutive windows of `window` samples (a partial last window is
+// dropped): the loudness over time.
+std::vector<float> levelEnvelope (const float* samples, int numSamples, int window);
+
+// The first / last sample whose magnitude exceeds the threshold, or -1.
+int firstSampleAbove (const float* samples, int numSamples, float threshold);
+int lastSampleAbove (const float* samples, int numSamples, float threshold);
+
+// The first sample at or after `from` whose value is at or above / at or
+// below the level, or -1. For signals that move one way (an envelope).
+int firstSampleReaching (const float* samples, int numSamples, float level, int from = 0);
+int firstSampleFallingTo (const float* samples, int numSamples, float level, int from = 0);
+
+// Whether every sample is finite, and whether any is a non-zero denormal.
+bool allFinite (const juce::AudioBuffer<float>& buffer);
+bool hasDenormals (const juce::AudioBuffer<float>& buffer);
+
+// Whether every sample of every channel is exactly zero.
+bool isSilent (const juce::AudioBuffer<float>& buffer);
+} // namespace quenvar::test

@@ -1,0 +1,60 @@
+#include "VoiceRig.h"
+
+namespace quenvar::test
+{
+VoiceRig::VoiceRig (std::shared_ptr<SF2File> bank, int numVoices)
+{
+    for (int i = 0; i < numVoices; ++i)
+        synth.addVoice (new OrchestraVoice (&attackScale, &releaseScale, &transpose));
+
+    sound = new OrchestraSound (std::move (bank), &synth);
+    synth.addSound (sound.get());
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+}
+
+void VoiceRig::noteOn (int note, float velocity, int at)
+{
+    pending.addEvent (juce::MidiMessage::noteOn (1, note, velocity), at);
+}
+
+void VoiceRig::noteOff (int note, int at)
+{
+    pending.addEvent (juce::MidiMessage::noteOff (1, note), at);
+}
+
+void VoiceRig::pitchWheel (int value, int at)
+{
+    pending.addEvent (juce::MidiMessage::pitchWheel (1, value), at);
+}
+
+juce::AudioBuffer<float> VoiceRig::render (int numSamples, int numChannels)
+{
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> output (numChannels, numSamples);
+    output.clear();
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const int length = std::min (blockSize, numSamples - start);
+        juce::MidiBuffer block;
+        for (const auto event : pending)
+            if (event.samplePosition >= start && event.samplePosition < start + length)
+                block.addEvent (event.getMessage(), event.samplePosition - start);
+
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), numChannels, start, length);
+        synth.renderNextBlock (view, block, 0, length);
+    }
+
+    pending.clear();
+    return output;
+}
+
+int VoiceRig::activeVoices() const
+{
+    int active = 0;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (synth.getVoice (i)->isVoiceActive())
+            ++active;
+    return active;
+}
+} // namespace quenvar::test

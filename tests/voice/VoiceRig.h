@@ -1,0 +1,44 @@
+#pragma once
+
+#include "banks/OrchestraSound.h"
+#include "support/SyntheticBank.h"
+#include "voice/OrchestraVoice.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace quenvar::test
+{
+// A synthesiser with a few voices playing one bank at 48 kHz, the knobs the
+// voices follow, and MIDI queued at sample positions of the next rendering.
+class VoiceRig
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+
+    explicit VoiceRig (std::shared_ptr<SF2File> bank, int numVoices = 8);
+
+    void noteOn (int note, float velocity = 1.0f, int at = 0);
+    void noteOff (int note, int at = 0);
+    void pitchWheel (int value, int at = 0);
+
+    // Renders the next numSamples in 512-sample blocks with the queued MIDI.
+    juce::AudioBuffer<float> render (int numSamples, int numChannels = 2);
+
+    int activeVoices() const;
+
+    std::atomic<float> attackScale { 1.0f };
+    std::atomic<float> releaseScale { 1.0f };
+    std::atomic<float> transpose { 0.0f };
+    juce::Synthesiser synth;
+    OrchestraSound::Ptr sound;
+
+private:
+    juce::MidiBuffer pending;
+};
+
+// Samples in a number of seconds at the rig's rate.
+constexpr int samplesIn (double seconds)
+{
+    return (int) (seconds * VoiceRig::sampleRate + 0.5);
+}
+} // namespace quenvar::test

@@ -1,0 +1,66 @@
+#include "VoiceEnvelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenvar
+{
+namespace
+{
+// 10^(dB / 20), or exactly 0 at and below the floor.
+float decibelsToGain (double decibels, double floor) noexcept
+{
+    return decibels > floor ? (float) std::pow (10.0, decibels / 20.0) : 0.0f;
+}
+
+// The per-sample multiplier that takes a level down by the given ratio over
+// the given number of seconds (at least one sample).
+float exponentialFactor (double ratio, double seconds, double sampleRate) noexcept
+{
+    return (float) std::exp (std::log (ratio) / std::max (seconds * sampleRate, 1.0));
+}
+} // namespace
+
+void VoiceEnvelope::start (const Region& region, double sampleRate, float attackScale, float releaseScale) noexcept
+{
+    sustainLevel = decibelsToGain (-region.sustainAttenuation / 10.0, -200.0);
+
+    delaySamplesLeft = (int64_t) (region.delay * sampleRate);
+    holdSamplesLeft = (int64_t) (region.hold * sampleRate);
+
+    attackBaseStep = region.attack > 0.0f ? (float) (1.0 / std::max (region.attack * sampleRate, 1.0)) : 1.0f;
+    setAttackScale (attackScale);
+
+    // The region's decay time is how long a fall by 100 dB would take; the
+    // stage itself ends at the sustain level.
+    decayFactor = exponentialFactor (silence, region.decay, sampleRate);
+
+    const float scaledRelease = releaseScale * region.release;
+    releaseSeconds = scaledRelease > minimumReleaseSeconds ? scaledRelease : minimumReleaseSeconds;
+
+    level = 0.0f;
+    stage = delaySamplesLeft >= 1 ? EnvelopeStage::delay : EnvelopeStage::attack;
+}
+
+void VoiceEnvelope::setAttackScale (float attackScale) noexcept
+{
+    attackStep = attackBaseStep / std::max (attackScale, minimumAttackScale);
+}
+
+bool VoiceEnvelope::startRelease (double sampleRate) noexcept
+{
+    if (level < silence)
+        return false;
+
+    // From wherever the level is, down to silence in releaseSeconds.
+    releaseFactor = exponentialFactor (silence / level, releaseSeconds, sampleRate);
+    stage = EnvelopeStage::release;
+    return true;
+}
+
+void VoiceEnvelope::reset() noexcept
+{
+    stage = EnvelopeStage::idle;
+    level = 0.0f;
+}
+} // namespace quenvar

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "../banks/Region.h"
+
+#include <cstdint>
+
+namespace quenvar
+{
+enum class EnvelopeStage : uint8_t
+{
+    idle = 0,
+    delay = 1,
+    attack = 2,
+    hold = 3,
+    decay = 4,
+    sustain = 5,
+    release = 6,
+};
+
+// The amplitude envelope of one voice: delay, linear attack, hold,
+// exponential decay to the sustain level, exponential release. Everything
+// that costs a logarithm or a power is worked out at note-on or note-off, so
+// a step is a multiply or an add.
+struct VoiceEnvelope
+{
+    // Below this level a voice is inaudible and ends.
+    static constexpr float silence = 1.0e-5f;
+    // The attack knob never shortens an attack by more than this factor.
+    static constexpr float minimumAttackScale = 0.05f;
+    // The release knob never shortens a release below this many seconds.
+    static constexpr float minimumReleaseSeconds = 0.005f;
+
+    // Prepares the stages for a note of this region at the given output rate
+    // (already at least 1), with the knobs' current scales.
+    void start (const Region& region, double sampleRate, float attackScale, float releaseScale) noexcept;
+
+    // Follows the attack knob while the note sounds.
+    void setAttackScale (float attackScale) noexcept;
+
+    // Starts the release from the level reached. Returns false when the level
+    // is already inaudible: the voice should end at once.
+    bool startRelease (double sampleRate) noexcept;
+
+    void reset() noexcept;
+
+    // Advances one sample. Returns false when the voice has become silent for
+    // good (sustain or release below the silence threshold).
+    inline bool step() noexcept
+    {
+        switch (stage)
+        {
+            case EnvelopeStage::delay:
+                level = 0.0f;
+                if (--delaySamplesLeft <= 0)
+                    stage = EnvelopeStage::attack;
+                return true;
+
+            case EnvelopeStage::attack:
+                level += attackStep;
+                if (level >= 1.0f)
+                {
+                    level = 1.0f;
+                    stage = holdSamplesLeft > 0 ? EnvelopeStage::hold : EnvelopeStage::decay;
+                }
+                return true;
+
+            case EnvelopeStage::hold:
+                if (--holdSamplesLeft <= 0)
+                    stage = EnvelopeStage::decay;
+                return true;
+
+            case EnvelopeStage::decay:
+                level *= decayFactor;
+                if (level <= sustainLevel)
+                {
+                    level = sustainLevel;
+                    stage = EnvelopeStage::sustain;
+                }
+                return true;
+
+            case EnvelopeStage::sustain:
+                level = sustainLevel;
+                return sustainLevel > silence;
+
+            case EnvelopeStage::release:
+                level *= releaseFactor;
+                return level > silence;
+
+            case EnvelopeStage::idle:
+                break;
+        }
+        return false;
+    }
+
+    EnvelopeStage stage = EnvelopeStage::idle;
+    float level = 0.0f;
+    float sustainLevel = 1.0f;
+    float attackStep = 1.0f;
+    float attackBaseStep = 1.0f;
+    float decayFactor = 1.0f;
+    float releaseFactor = 0.0f;
+    float releaseSeconds = 0.015f;
+    int64_t delaySamplesLeft = 0;
+    int64_t holdSamplesLeft = 0;
+};
+} // namespace quenvar
