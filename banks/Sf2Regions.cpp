@@ -1,0 +1,165 @@
+#include "Sf2Regions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenvar
+{
+namespace
+{
+// What an envelope stage lasts when no zone gives it: -12000 timecents.
+constexpr float defaultStageSeconds = 0.0009766f;
+constexpr int64_t coarseOffsetUnit = 32768;
+
+struct SampleHeader
+{
+    int64_t start, end, loopStart, loopEnd;
+    uint32_t sampleRate;
+    uint8_t recordedPitch;
+    int8_t pitchCorrection;
+};
+
+SampleHeader readSampleHeader (const Sf2Tables& tables, int index)
+{
+    const uint8_t* p = tables.sampleHeader (index);
+    return { readU32 (p + 20), readU32 (p + 24), readU32 (p + 28), readU32 (p + 32),
+             readU32 (p + 36), p[40], (int8_t) p[41] };
+}
+
+// An address offset of the instrument zone: fine part plus 32768 x coarse part.
+int64_t addressOffset (const GeneratorZone& zone, int fine, int coarse)
+{
+    return zone.amount (fine, 0) + coarseOffsetUnit * zone.amount (coarse, 0);
+}
+
+// Value of the instrument zone, else of the instrument's global zone.
+int instrumentValue (const ZoneLevels& levels, int generator, int fallback)
+{
+    return levels.zone.amount (generator, levels.instrumentGlobal.amount (generator, fallback));
+}
+
+// Instrument zone value plus the preset's: the preset zone's own, else the
+// preset global zone's.
+int summedValue (const ZoneLevels& levels, int generator)
+{
+    const int presetPart = levels.presetZone.generators.amount (generator, levels.presetGlobal.amount (generator, 0));
+    return levels.zone.amount (generator, 0) + presetPart;
+}
+
+float stageSeconds (const ZoneLevels& levels, int generator)
+{
+    if (levels.zone.has (generator))
+        return timecentsToSeconds (levels.zone.amounts[generator]);
+    if (levels.instrumentGlobal.has (generator))
+        return timecentsToSeconds (levels.instrumentGlobal.amounts[generator]);
+    return defaultStageSeconds;
+}
+
+// The most specific range wins: instrument zone, instrument global, preset zone.
+ByteSpan chooseRange (const ZoneLevels& levels, int generator, ByteSpan presetRange)
+{
+    if (levels.zone.has (generator))
+        return rangeOf (levels.zone, generator);
+    if (levels.instrumentGlobal.has (generator))
+        return rangeOf (levels.instrumentGlobal, generator);
+    return presetRange;
+}
+
+bool placeWindow (const Sf2Tables& tables, const SampleHeader& header, const GeneratorZone& zone, Region& region)
+{
+    const int64_t start = header.start + addressOffset (zone, sf2::startAddrsOffset, sf2::startAddrsCoarseOffset);
+    const int64_t end = header.end + addressOffset (zone, sf2::endAddrsOffset, sf2::endAddrsCoarseOffset);
+
+    if (start < 0 || start >= end || end > tables.numSampleFrames)
+        return false;
+
+    region.samples = tables.sampleFrames() + start;
+    region.length = (int32_t) (end - start);
+
+    // Loop points relative to the window, cut to it.
+    const int64_t loopStart = std::max<int64_t> (0, header.loopStart + addressOffset (zone, sf2::startloopAddrsOffset, sf2::startloopAddrsCoarseOffset) - start);
+    const int64_t loopEnd = std::min<int64_t> (end - start, header.loopEnd + addressOffset (zone, sf2::endloopAddrsOffset, sf2::endloopAddrsCoarseOffset) - start);
+
+    region.loopStart = loopStart < loopEnd ? (int32_t) loopStart : 0;
+    region.loopEnd = loopStart < loopEnd ? (int32_t) loopEnd : 0;
+    return true;
+}
+
+void applyPitch (const SampleHeader& header, const ZoneLevels& levels, Region& region)
+{
+    region.sampleRate = header.sampleRate < 100 ? 44100.0 : (double) header.sampleRate;
+
+    const int overridingRoot = levels.zone.amount (sf2::overridingRootKey, -1);
+    const int root = overridingRoot >= 0 ? overridingRoot : header.recordedPitch;
+    region.rootKey = (uint8_t) juce::jlimit (0, 127, root);
+
+    region.pitchCorrection = header.pitchCorrection;
+    region.coarseTune = summedValue (levels, sf2::coarseTune);
+    region.fineTune = summedValue (levels, sf2::fineTune);
+    region.keytrack = (float) instrumentValue (levels, sf2::scaleTuning, 100);
+}
+
+void applyLevelsAndEnvelope (const ZoneLevels& levels, Region& region)
+{
+    region.attenuation = (float) summedValue (levels, sf2::initialAttenuation);
+    region.pan = (float) summedValue (levels, sf2::pan) / 10.0f; // 0.1 % units to -50..+50
+    region.loopMode = (uint8_t) (instrumentValue (levels, sf2::sampleModes, 0) & 0xff);
+    region.exclusiveClass = instrumentValue (levels, sf2::exclusiveClass, 0);
+
+    region.delay = stageSeconds (levels, sf2::delayVolEnv);
+    region.attack = stageSeconds (levels, sf2::attackVolEnv);
+    region.hold = stageSeconds (levels, sf2::holdVolEnv);
+    region.decay = stageSeconds (levels, sf2::decayVolEnv);
+    region.release = std::max (minimumRelease, stageSeconds (levels, sf2::releaseVolEnv));
+    region.sustainAttenuation = (float) instrumentValue (levels, sf2::sustainVolEnv, 0);
+}
+} // namespace
+
+float timecentsToSeconds (int timecents)
+{
+    if (timecents == -32768)
+        return 0.0f;
+    return (float) std::exp2 (timecents / 1200.0);
+}
+
+bool buildRegion (const Sf2Tables& tables, const ZoneLevels& levels, Region& region)
+{
+    const auto header = readSampleHeader (tables, levels.zone.amounts[sf2::sampleID]);
+
+    region = {};
+
+    if (! placeWindow (tables, header, levels.zone, region))
+        return false;
+
+    const auto keys = chooseRange (levels, sf2::keyRange, levels.presetZone.keys);
+    const auto velocities = chooseRange (levels, sf2::velRange, levels.presetZone.velocities);
+    region.loKey = keys.lo;
+    region.hiKey = keys.hi;
+    region.loVel = velocities.lo;
+    region.hiVel = velocities.hi;
+
+    applyPitch (header, levels, region);
+    applyLevelsAndEnvelope (levels, region);
+    return true;
+}
+
+RegionList buildPresetRegions (const Sf2Tables& tables, const std::vector<BagRange>& instruments, const Sf2Preset& preset)
+{
+    RegionList regions;
+    const auto presetZones = collectPresetZones (tables, preset);
+
+    for (const auto& presetZone : presetZones.zones)
+    {
+        const auto instrumentZones = collectInstrumentZones (tables, instruments, presetZone.instrument);
+
+        for (const auto& zone : instrumentZones.zones)
+        {
+            Region region;
+            if (buildRegion (tables, { zone, instrumentZones.global, presetZone, presetZones.global }, region))
+                regions.push_back (region);
+        }
+    }
+
+    return regions;
+}
+} // namespace quenvar

@@ -1,0 +1,103 @@
+#include "SoundFontReader.h"
+
+#include "Sf2Chunks.h"
+#include "Sf2Regions.h"
+#include "Sf2Tables.h"
+
+namespace quenvar
+{
+namespace
+{
+// The Spanish member of each text pair; shown through tr().
+const char* const cannotRead = "No se pudo leer el archivo.";
+const char* const notSoundFont = "El archivo no es un SoundFont valido (.sf2).";
+const char* const missingChunks = "SoundFont incompleto: faltan chunks obligatorios.";
+const char* const corruptHeaders = "SoundFont invalido: registros de cabecera corruptos.";
+const char* const corruptZones = "SoundFont invalido: indices de zona corruptos.";
+const char* const noPresets = "El SoundFont no contiene presets.";
+
+bool fail (juce::String& errorMessage, const char* message)
+{
+    errorMessage = message;
+    return false;
+}
+
+// A SoundFont 3 keeps compressed samples where a SoundFont 2 keeps 16-bit
+// frames; reading them as frames would play noise.
+bool holdsCompressedSamples (const Sf2Chunks& chunks)
+{
+    return chunks.versionMajor >= 3;
+}
+
+const char* checkStructure (const Sf2Chunks& chunks, const Sf2Tables& tables)
+{
+    if (! chunks.hasRequiredChunks())
+        return missingChunks;
+
+    switch (checkTables (tables))
+    {
+        case Sf2TableProblem::corruptHeaders: return corruptHeaders;
+        case Sf2TableProblem::corruptZones: return corruptZones;
+        case Sf2TableProblem::none: break;
+    }
+
+    return nullptr;
+}
+
+void buildAllPresets (const Sf2Tables& tables, std::vector<PresetEntry>& presets, std::vector<RegionList>& presetRegions)
+{
+    const auto instruments = listInstruments (tables);
+
+    for (const auto& preset : listPresets (tables))
+    {
+        presets.push_back ({ preset.name, preset.bank, preset.program });
+        presetRegions.push_back (buildPresetRegions (tables, instruments, preset));
+    }
+}
+} // namespace
+
+bool readSoundFont (SF2File& bank, const juce::File& file, juce::String& errorMessage)
+{
+    errorMessage.clear();
+
+    juce::MemoryBlock fileBytes;
+    if (! file.loadFileAsData (fileBytes))
+        return fail (errorMessage, cannotRead);
+
+    return readSoundFont (bank, std::move (fileBytes), file.getFullPathName(), errorMessage);
+}
+
+bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::String& path, juce::String& errorMessage)
+{
+    errorMessage.clear();
+
+    const auto* data = static_cast<const uint8_t*> (fileBytes.getData());
+    const size_t size = fileBytes.getSize();
+
+    if (! isSoundFontForm (data, size))
+        return fail (errorMessage, notSoundFont);
+
+    const auto chunks = findSoundFontChunks (data, size);
+    if (holdsCompressedSamples (chunks))
+        return fail (errorMessage, notSoundFont);
+
+    const Sf2Tables tables (chunks);
+    if (const char* problem = checkStructure (chunks, tables))
+        return fail (errorMessage, problem);
+
+    std::vector<PresetEntry> presets;
+    std::vector<RegionList> presetRegions;
+    buildAllPresets (tables, presets, presetRegions);
+
+    if (presets.empty())
+        return fail (errorMessage, noPresets);
+
+    // Moving the block keeps its memory where it is, so the regions' sample
+    // pointers stay valid.
+    bank.fileData = std::move (fileBytes);
+    bank.presets = std::move (presets);
+    bank.presetRegions = std::move (presetRegions);
+    bank.path = path;
+    return true;
+}
+} // namespace quenvar

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SF2File.h"
+
+#include <juce_core/juce_core.h>
+
+namespace quenvar
+{
+// Reads a SoundFont 2 file into `bank`: its whole file becomes the bank's
+// fileData, and every region of every preset points into the file's sample
+// chunk in place. Sets presets, presetRegions (one list per preset, possibly
+// empty) and path, and returns true.
+//
+// On failure returns false with the Spanish text of one of the reader's
+// messages in errorMessage (translated only when shown); the bank is then left
+// as it was and should be discarded. Records that are merely out of range
+// (presets, instruments, zones, sample windows) are skipped, never read past.
+// SoundFont 3 files (compressed samples) are refused as not valid.
+bool readSoundFont (SF2File& bank, const juce::File& file, juce::String& errorMessage);
+
+// The same read from bytes already in memory, which the bank takes over on
+// success. `path` becomes the bank's path.
+bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::String& path, juce::String& errorMessage);
+} // namespace quenvar
