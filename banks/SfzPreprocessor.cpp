@@ -120,38 +120,37 @@ bool SfzPreprocessor::CaseInsensitiveLess::operator() (const std::string& a, con
 std::string SfzPreprocessor::preprocess (const juce::File& file, int depth)
 {
     std::string output;
-    if (depth > maximumIncludeDepth || exhausted)
-        return output;
-
-    const auto& text = commentFreeText (file);
-    for (auto& line : splitLines (text))
-    {
-        if (exhausted)
-            break;
-        handleLine (std::move (line), file, depth, output);
-    }
+    append (file, depth, output);
     return output;
 }
 
-const std::string& SfzPreprocessor::commentFreeText (const juce::File& file)
+void SfzPreprocessor::append (const juce::File& file, int depth, std::string& output)
 {
-    static const std::string nothing;
+    if (depth > maximumIncludeDepth || exhausted)
+        return;
 
+    const auto& text = readFile (file);
+    // The raw size is what every inclusion costs, comments included.
+    if (! spend (text.cost))
+        return;
+
+    for (const auto& line : text.lines)
+    {
+        if (exhausted)
+            break;
+        handleLine (line, file, depth, output);
+    }
+}
+
+const SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& file)
+{
     const auto key = file.getFullPathName();
     auto cached = fileTexts.find (key);
-    if (cached == fileTexts.end())
-    {
-        const auto raw = readText (file, workLeft).toStdString();
-        cached = fileTexts.emplace (key, removeBlockComments (raw)).first;
-        // The raw size is what this inclusion costs, comments included.
-        if (! spend (raw.size() + 1))
-            return nothing;
+    if (cached != fileTexts.end())
         return cached->second;
-    }
 
-    if (! spend (cached->second.size() + 1))
-        return nothing;
-    return cached->second;
+    const auto raw = readText (file, workLeft).toStdString();
+    return fileTexts.emplace (key, FileText { splitLines (removeBlockComments (raw)), raw.size() + 1 }).first->second;
 }
 
 void SfzPreprocessor::handleLine (std::string line, const juce::File& file, int depth, std::string& output)
@@ -208,8 +207,9 @@ void SfzPreprocessor::include (const std::string& directive, const juce::File& f
     }
     std::replace (name.begin(), name.end(), '\\', '/');
 
-    const auto target = file.getParentDirectory().getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size()));
-    output += preprocess (target, depth + 1);
+    // Past the depth limit the file would give nothing; skip resolving it.
+    if (depth < maximumIncludeDepth)
+        append (file.getParentDirectory().getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())), depth + 1, output);
     output += '\n';
 }
 

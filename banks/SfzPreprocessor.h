@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace quenvar
 {
@@ -38,7 +39,15 @@ private:
         bool operator() (const std::string& a, const std::string& b) const;
     };
 
-    const std::string& commentFreeText (const juce::File& file);
+    void append (const juce::File& file, int depth, std::string& output);
+    // A file's comment-free lines, and the work one inclusion of it costs.
+    struct FileText
+    {
+        std::vector<std::string> lines;
+        size_t cost = 0;
+    };
+
+    const FileText& readFile (const juce::File& file);
     void handleLine (std::string line, const juce::File& file, int depth, std::string& output);
     void define (const std::string& definition);
     void include (const std::string& directive, const juce::File& file, int depth, std::string& output);
@@ -49,7 +58,7 @@ private:
     // ascending case-insensitive order, which the expansion relies on.
     std::map<std::string, std::string, CaseInsensitiveLess> defines;
     // A file included many times is read once per parse.
-    std::map<juce::String, std::string> fileTexts;
+    std::map<juce::String, FileText> fileTexts;
     size_t workLeft = maximumWork;
     bool exhausted = false;
 };
