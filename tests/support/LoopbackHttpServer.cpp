@@ -1,5 +1,6 @@
 #include "LoopbackHttpServer.h"
 
+#include <cerrno>
 #include <csignal>
 
 namespace quenvar::test
@@ -9,6 +10,7 @@ namespace
 constexpr const char* loopbackAddress = "127.0.0.1";
 constexpr int requestTimeoutMs = 5000;
 constexpr int maximumRequestBytes = 16384;
+constexpr int writeTimeoutMs = 10000;
 
 juce::String reasonPhrase (int status)
 {
@@ -55,13 +57,22 @@ juce::String readRequestPath (juce::StreamingSocket& connection)
     return requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
 }
 
+// Accepted sockets do not block: a full send buffer makes write() fail with
+// EAGAIN, so wait until the client has taken some data and try again. A
+// client that takes nothing for a while has gone.
 bool writeAll (juce::StreamingSocket& connection, const void* data, size_t size)
 {
     auto* bytes = static_cast<const char*> (data);
 
     while (size > 0)
     {
+        if (connection.waitUntilReady (false, writeTimeoutMs) != 1)
+            return false;
+
         const auto written = connection.write (bytes, (int) juce::jmin (size, (size_t) 65536));
+
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
 
         if (written <= 0)
             return false;
