@@ -1,8 +1,8 @@
 #include "InstalledBanks.h"
 
+#include "../platform/Environment.h"
 #include "BankPaths.h"
 #include "BanksFolder.h"
-#include "../platform/Environment.h"
 
 namespace quenvar
 {
