@@ -137,7 +137,7 @@ void QuenvarAudioProcessor::selectMidiProgram (int program, int bank)
     }
 
     storeSelection (clampedIndex (index));
-    sendChangeMessage();
+    midiSelectionChanged.post();
 }
 
 int QuenvarAudioProcessor::clampedIndex (int index) const

@@ -2,6 +2,7 @@
 
 #include "../banks/OrchestraSound.h"
 #include "../banks/SF2File.h"
+#include "DeferredChangeMessage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -49,7 +50,8 @@ public:
 
     // The MIDI program-change rule: the first instrument with this program
     // and bank number, else the program number taken as a list position;
-    // nothing when neither exists. Called from processBlock.
+    // nothing when neither exists. Called from processBlock; listeners hear
+    // of a selection through a change message shortly afterwards.
     void selectMidiProgram (int program, int bank);
 
     // Selects an instrument by list position, clamped into the list, and
@@ -96,6 +98,10 @@ private:
     std::atomic<float>* reverbMixValue = nullptr;
     std::atomic<float>* reverbSizeValue = nullptr;
     std::atomic<float>* transposeValue = nullptr;
+
+    // The change message of a MIDI program change, sent from the message
+    // thread so that the audio thread never posts one itself.
+    DeferredChangeMessage midiSelectionChanged { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvarAudioProcessor)
 };

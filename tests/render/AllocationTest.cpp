@@ -1,0 +1,170 @@
+// Counts heap allocations made by the thread that renders, while it renders.
+// This program replaces the global allocation functions for that purpose;
+// they count only while a RenderingThreadAllocations scope is open on the
+// calling thread, so other threads and the test's own set-up do not count.
+
+#include "RenderRig.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool countingHere = false;
+std::atomic<int> allocationsSeen { 0 };
+
+void noteAllocation() noexcept
+{
+    if (countingHere)
+        allocationsSeen.fetch_add (1, std::memory_order_relaxed);
+}
+
+struct RenderingThreadAllocations
+{
+    RenderingThreadAllocations()
+    {
+        allocationsSeen = 0;
+        countingHere = true;
+    }
+    ~RenderingThreadAllocations() { countingHere = false; }
+    int count() const { return allocationsSeen.load(); }
+};
+} // namespace
+
+// JUCE's containers allocate through malloc and realloc rather than new, so
+// the C allocation functions are wrapped as well (glibc's own entry points
+// stay reachable under their __libc_ names).
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* block, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (block, size);
+    }
+}
+
+void* operator new (size_t size)
+{
+    noteAllocation();
+    if (void* block = __libc_malloc (size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void* operator new[] (size_t size)
+{
+    return operator new (size);
+}
+
+void* operator new (size_t size, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_malloc (size == 0 ? 1 : size);
+}
+
+void* operator new[] (size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new (size, tag);
+}
+
+void operator delete (void* block) noexcept { std::free (block); }
+void operator delete[] (void* block) noexcept { std::free (block); }
+void operator delete (void* block, size_t) noexcept { std::free (block); }
+void operator delete[] (void* block, size_t) noexcept { std::free (block); }
+void operator delete (void* block, const std::nothrow_t&) noexcept { std::free (block); }
+void operator delete[] (void* block, const std::nothrow_t&) noexcept { std::free (block); }
+
+using namespace quenvar;
+using namespace quenvar::test;
+
+TEST (Allocations, CounterSeesAllocationsOnTheCountingThreadOnly)
+{
+    RenderingThreadAllocations scope;
+    juce::Array<int> grown;
+    grown.add (1);
+    juce::String text ("a text long enough to need its own storage");
+    EXPECT_GE (scope.count(), 2);
+}
+
+TEST (Allocations, RenderingAllocatesNothing)
+{
+    RenderRig rig;
+    rig.processor.installBankForTesting (sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 5, 0 } }));
+
+    ChangeCounter changes (rig.processor);
+
+    juce::AudioBuffer<float> buffer (2, RenderRig::blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+
+    using M = juce::MidiMessage;
+    int total = 0;
+
+    for (int blockIndex = 0; blockIndex < 400; ++blockIndex)
+    {
+        midi.clear();
+        const int phase = blockIndex % 8;
+
+        if (phase == 0) // nearly all voices at once
+            for (int n = 0; n < 60; ++n)
+                midi.addEvent (M::noteOn (1 + n % 16, 30 + n, (juce::uint8) (40 + n)), n * 6);
+        if (phase == 1)
+        {
+            midi.addEvent (M::controllerEvent (2, 0, 0), 3);
+            midi.addEvent (M::controllerEvent (2, 32, 5), 4);
+            midi.addEvent (M::programChange (2, (blockIndex / 8) % 3), 5);
+            midi.addEvent (M::pitchWheel (1, (blockIndex * 997) % 16384), 100);
+        }
+        if (phase == 2)
+            midi.addEvent (M::controllerEvent (1, 64, 127), 0); // sustain pedal down
+        if (phase == 3)
+            for (int n = 0; n < 60; ++n)
+                midi.addEvent (M::noteOff (1 + n % 16, 30 + n), n * 6);
+        if (phase == 4)
+        {
+            midi.addEvent (M::controllerEvent (1, 64, 0), 10); // and up: held notes release
+            midi.addEvent (M::programChange (1, 7), 20);      // selects nothing
+        }
+        if (phase == 5)
+            rig.processor.keyboardState.noteOn (1, 72, 0.8f); // from the message thread
+        if (phase == 7)
+        {
+            rig.processor.keyboardState.noteOff (1, 72, 0.0f);
+            midi.addEvent (M::allNotesOff (1), 200);
+        }
+
+        {
+            RenderingThreadAllocations scope;
+            rig.processor.processBlock (buffer, midi);
+            total += scope.count();
+        }
+
+        // The message thread delivers what was posted between blocks, as in
+        // the application, so nothing stays queued from one block to the next.
+        runMessageLoop (0);
+    }
+
+    EXPECT_EQ (total, 0);
+    runMessageLoop (100);
+    EXPECT_GT (changes.calls, 0) << "the program changes still reached the listener";
+    EXPECT_TRUE (allFinite (buffer));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "processor/QuenvarAudioProcessor.h"
+#include "support/SoundMeasure.h"
+#include "support/SyntheticBank.h"
+
+namespace quenvar::test
+{
+// Drives a processor the way the standalone wrapper does: prepared at
+// 48 kHz, fed 512-sample blocks with the MIDI of each block.
+class RenderRig
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    explicit RenderRig (int numChannels = 2);
+
+    void setParameter (const char* id, float value);
+
+    // Renders one block with these events (message, sample position).
+    juce::AudioBuffer<float> block (std::initializer_list<std::pair<juce::MidiMessage, int>> events = {});
+
+    // Renders numBlocks blocks, the events going into the first one.
+    juce::AudioBuffer<float> blocks (int numBlocks, std::initializer_list<std::pair<juce::MidiMessage, int>> events = {});
+
+    QuenvarAudioProcessor processor;
+    int numChannels;
+};
+
+// Counts the change messages the processor delivers.
+struct ChangeCounter : juce::ChangeListener
+{
+    explicit ChangeCounter (juce::ChangeBroadcaster& source);
+    ~ChangeCounter() override;
+
+    // Delivers what is pending and returns how many callbacks arrived since
+    // the last call. A MIDI program change is announced from the message
+    // thread a little later: give it some time.
+    int delivered (int waitMilliseconds = 0);
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
+
+    juce::ChangeBroadcaster& broadcaster;
+    int calls = 0;
+};
+
+// Runs the message loop for a while (0: until the queue is empty), as the
+// application's message thread would.
+void runMessageLoop (int milliseconds);
+
+// A bank whose instruments each hold one looped sine of their own pitch
+// (441 Hz times the instrument's position plus one) over the whole keyboard.
+std::shared_ptr<SF2File> sineInstruments (const std::vector<PresetEntry>& entries);
+
+// One instrument with a constant looped table at half of full scale: the
+// output is the envelope times 0.5 times the gains.
+std::shared_ptr<SF2File> constantInstrument (float release = 0.015f);
+} // namespace quenvar::test
