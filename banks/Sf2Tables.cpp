@@ -18,14 +18,59 @@ bool bagsPointInside (const ByteRange& bags, int numBags, int numGenerators)
     return true;
 }
 
-// Text up to the first zero byte or 20 bytes, as UTF-8. A zero-padded copy
-// keeps the decoder from running past the field on a broken sequence.
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+// JUCE's decoder writes past its buffer on some broken sequences, so it only
+// ever sees text that passed this check.
+bool isStrictUtf8 (const uint8_t* text, int length)
+{
+    static const uint32_t smallestCode[] = { 0, 0x80, 0x800, 0x10000 };
+
+    for (int i = 0; i < length;)
+    {
+        const uint8_t lead = text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        if (lead < 0xc2 || lead > 0xf4)
+            return false;
+
+        const int extra = lead >= 0xf0 ? 3 : (lead >= 0xe0 ? 2 : 1);
+        uint32_t code = lead & (0x3fu >> extra);
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            if (i + k >= length || (text[i + k] & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (text[i + k] & 0x3fu);
+        }
+
+        if (code < smallestCode[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Text up to the first zero byte or 20 bytes, as UTF-8. Names that are not
+// valid UTF-8 come from older tools that wrote Latin-1, and are read as such.
 juce::String readName (const uint8_t* field)
 {
-    char text[24] = {};
-    for (int i = 0; i < 20 && field[i] != 0; ++i)
-        text[i] = (char) field[i];
-    return juce::String (juce::CharPointer_UTF8 (text));
+    int length = 0;
+    while (length < 20 && field[length] != 0)
+        ++length;
+
+    if (isStrictUtf8 (field, length))
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (field), length);
+
+    juce::String latin1;
+    for (int i = 0; i < length; ++i)
+        latin1 += juce::String::charToString ((juce::juce_wchar) field[i]);
+    return latin1;
 }
 } // namespace
 

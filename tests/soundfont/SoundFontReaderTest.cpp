@@ -295,16 +295,35 @@ TEST (SoundFontReader, PresetEntriesCarryNameBankAndProgramUnsorted)
     EXPECT_TRUE (outcome.bank->presetRegions[2].empty());
 }
 
-TEST (SoundFontReader, NamesWithBrokenUtf8StayInsideTheirField)
+TEST (SoundFontReader, NamesThatAreNotUtf8AreReadAsLatin1)
 {
-    auto sf2 = minimalBank();
-    auto phdr = sf2.buildChunk ("phdr");
-    std::memset (phdr.getData(), 0xf4, 20); // lead bytes with no continuation
-    sf2.replacedChunks["phdr"] = phdr;
+    struct Case
+    {
+        const char* bytes;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "Viol\xc3\xadn", juce::String::fromUTF8 ("Violín") },
+        { "Viol\xedn", juce::String::fromUTF8 ("Violín") },
+        { "\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4\xf4",
+          juce::String::repeatedString (juce::String::fromUTF8 ("ô"), 20) },
+        { "\xc0\x80 overlong", juce::String::fromUTF8 ("À\xc2\x80 overlong") },
+        { "\xed\xa0\x80 surrogate", juce::String::fromUTF8 ("í\xc2\xa0\xc2\x80 surrogate") },
+        { "cut \xe2\x82", juce::String::fromUTF8 ("cut â\xc2\x82") },
+    };
 
-    const auto outcome = readWritten (sf2);
-    ASSERT_TRUE (outcome.ok);
-    EXPECT_LE (outcome.bank->presets[0].name.length(), 20);
+    for (const auto& c : cases)
+    {
+        auto sf2 = minimalBank();
+        auto phdr = sf2.buildChunk ("phdr");
+        std::memset (phdr.getData(), 0, 20);
+        std::memcpy (phdr.getData(), c.bytes, std::min<size_t> (20, std::strlen (c.bytes)));
+        sf2.replacedChunks["phdr"] = phdr;
+
+        const auto outcome = readWritten (sf2);
+        ASSERT_TRUE (outcome.ok);
+        EXPECT_EQ (outcome.bank->presets[0].name, c.expected) << c.bytes;
+    }
 }
 
 TEST (SoundFontReader, FailedReadLeavesTheBankUntouched)
