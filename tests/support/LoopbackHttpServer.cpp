@@ -84,10 +84,9 @@ bool writeAll (juce::StreamingSocket& connection, const void* data, size_t size)
     return true;
 }
 
-juce::String headerFor (const LoopbackHttpServer::Response& response)
+juce::String headerFor (const LoopbackHttpServer::Response& response, juce::int64 bodySize)
 {
-    const auto length = response.announcedLength >= 0 ? response.announcedLength
-                                                      : (juce::int64) response.body.getSize();
+    const auto length = response.announcedLength >= 0 ? response.announcedLength : bodySize;
     juce::String header;
     header << "HTTP/1.1 " << response.status << " " << reasonPhrase (response.status) << "\r\n"
            << "Content-Length: " << length << "\r\n"
@@ -210,22 +209,34 @@ bool LoopbackHttpServer::answer (juce::StreamingSocket& connection)
         return false;
 
     const auto response = scriptFor (path);
+    const auto body = bodyOf (response);
 
-    if (! listener->pause (response.delayMs))
+    if (body == nullptr || ! listener->pause (response.delayMs))
         return false;
 
-    const auto header = headerFor (response);
+    const auto header = headerFor (response, body->getTotalLength());
 
     if (! writeAll (connection, header.toRawUTF8(), header.getNumBytesAsUTF8()))
         return false;
 
-    const auto* body = static_cast<const char*> (response.body.getData());
-    const auto size = response.body.getSize();
-    const auto piece = response.dripBytes > 0 ? (size_t) response.dripBytes : juce::jmax (size, (size_t) 1);
+    return sendBody (connection, *body, response);
+}
 
-    for (size_t sent = 0; sent < size; sent += piece)
+bool LoopbackHttpServer::sendBody (juce::StreamingSocket& connection,
+                                   juce::InputStream& body,
+                                   const Response& response)
+{
+    const int piece = response.dripBytes > 0 ? response.dripBytes : 65536;
+    juce::HeapBlock<char> buffer ((size_t) piece);
+
+    while (! body.isExhausted())
     {
-        if (! writeAll (connection, body + sent, juce::jmin (piece, size - sent)))
+        const auto count = body.read (buffer, piece);
+
+        if (count <= 0)
+            break;
+
+        if (! writeAll (connection, buffer, (size_t) count))
             return false;
 
         if (response.dripPauseMs > 0 && ! listener->pause (response.dripPauseMs))
@@ -233,6 +244,17 @@ bool LoopbackHttpServer::answer (juce::StreamingSocket& connection)
     }
 
     return true;
+}
+
+std::unique_ptr<juce::InputStream> LoopbackHttpServer::bodyOf (const Response& response)
+{
+    if (response.bodyFile != juce::File())
+    {
+        auto stream = std::make_unique<juce::FileInputStream> (response.bodyFile);
+        return stream->openedOk() ? std::move (stream) : nullptr;
+    }
+
+    return std::make_unique<juce::MemoryInputStream> (response.body, false);
 }
 
 LoopbackHttpServer::Response LoopbackHttpServer::text (const juce::String& body)
@@ -253,6 +275,13 @@ LoopbackHttpServer::Response LoopbackHttpServer::status (int statusCode)
 {
     Response response;
     response.status = statusCode;
+    return response;
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::file (const juce::File& body)
+{
+    Response response;
+    response.bodyFile = body;
     return response;
 }
 

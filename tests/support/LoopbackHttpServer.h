@@ -10,9 +10,10 @@ namespace quenvar::test
 // A small HTTP/1.1 server for download tests. It listens on 127.0.0.1 only,
 // on a free port the system picks, answers one connection at a time on its
 // own thread and closes each connection after its answer. Every path is
-// scripted: a status, a body, and optional misbehaviour (a Content-Length
-// that does not match the body, a delay before answering, a body dripped
-// out in small pieces, a redirect). Paths without a script answer 404.
+// scripted: a status, a body (in memory, or a file streamed without loading
+// it), and optional misbehaviour (a Content-Length that does not match the
+// body, a delay before answering, a body dripped out in small pieces, a
+// redirect). Paths without a script answer 404.
 class LoopbackHttpServer
 {
 public:
@@ -20,6 +21,7 @@ public:
     {
         int status = 200;
         juce::MemoryBlock body;
+        juce::File bodyFile;              // if set, the body is streamed from this file instead
         juce::int64 announcedLength = -1; // Content-Length; -1 announces the body's size
         juce::String location;            // Location header, for redirects
         int delayMs = 0;                  // wait this long before answering
@@ -43,6 +45,7 @@ public:
 
     static Response text (const juce::String& body);
     static Response data (const juce::MemoryBlock& body);
+    static Response file (const juce::File& body);
     static Response status (int statusCode);
     static Response redirect (int statusCode, const juce::String& location);
 
@@ -55,6 +58,8 @@ private:
     std::unique_ptr<Listener> listener;
 
     bool answer (juce::StreamingSocket& connection);
+    bool sendBody (juce::StreamingSocket& connection, juce::InputStream& body, const Response& response);
+    static std::unique_ptr<juce::InputStream> bodyOf (const Response& response);
     Response scriptFor (const juce::String& path);
 
     JUCE_DECLARE_NON_COPYABLE (LoopbackHttpServer)
