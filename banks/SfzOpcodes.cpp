@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -49,6 +50,28 @@ int64_t leadingInteger (const std::string& text)
     return negative ? -value : value;
 }
 
+// The decimal number at the start of text ("1.5", "-2", ".5e3", "12abc"
+// gives 12), or 0. Independent of the C locale's decimal separator.
+double decimal (const std::string& text)
+{
+    const auto* begin = text.data();
+    const auto* end = begin + text.size();
+    const bool plus = begin != end && *begin == '+';
+    if (plus)
+        ++begin;
+
+    // Only digits make a number: "inf" and "nan" are not numeric here.
+    const auto* digits = (begin != end && *begin == '-') ? begin + 1 : begin;
+    if (digits == end || ! (isDigit (*digits) || *digits == '.'))
+        return 0.0;
+
+    double value = 0.0;
+    const auto result = std::from_chars (begin, end, value);
+    if (result.ec == std::errc::result_out_of_range)
+        return juce::String::fromUTF8 (begin, (int) (end - begin)).getDoubleValue();
+    return result.ec == std::errc() ? value : 0.0;
+}
+
 int semitoneOfLetter (char letter)
 {
     static constexpr int semitones[] = { 9, 11, 0, 2, 4, 5, 7 }; // a .. g
@@ -70,7 +93,7 @@ constexpr LoopModeName loopModeNames[] = {
 };
 } // namespace
 
-std::optional<std::string> find (const SfzOpcodeMap& opcodes, const char* name)
+std::optional<std::string> find (const SfzOpcodeMap& opcodes, std::string_view name)
 {
     const auto found = opcodes.find (name);
     if (found == opcodes.end())
@@ -78,22 +101,18 @@ std::optional<std::string> find (const SfzOpcodeMap& opcodes, const char* name)
     return found->second;
 }
 
-double number (const SfzOpcodeMap& opcodes, const char* name, double fallback)
+double number (const SfzOpcodeMap& opcodes, std::string_view name, double fallback)
 {
     const auto found = opcodes.find (name);
-    if (found == opcodes.end())
-        return fallback;
-    // JUCE's reader ignores the C locale's decimal separator.
-    const auto value = juce::String::fromUTF8 (found->second.data(), (int) found->second.size()).getDoubleValue();
-    return std::isnan (value) ? 0.0 : value;
+    return found == opcodes.end() ? fallback : decimal (found->second);
 }
 
-int32_t integer32 (const SfzOpcodeMap& opcodes, const char* name, int32_t fallback)
+int32_t integer32 (const SfzOpcodeMap& opcodes, std::string_view name, int32_t fallback)
 {
     return clampToInteger<int32_t> (number (opcodes, name, fallback));
 }
 
-int64_t integer64 (const SfzOpcodeMap& opcodes, const char* name, int64_t fallback)
+int64_t integer64 (const SfzOpcodeMap& opcodes, std::string_view name, int64_t fallback)
 {
     return clampToInteger<int64_t> (number (opcodes, name, (double) fallback));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quenvar::sfz
 {
@@ -13,13 +14,13 @@ namespace quenvar::sfz
 // when it is not numeric; an absent opcode gives the stated fallback.
 
 // The value text of an opcode, or nothing when it is absent.
-std::optional<std::string> find (const SfzOpcodeMap& opcodes, const char* name);
+std::optional<std::string> find (const SfzOpcodeMap& opcodes, std::string_view name);
 
-double number (const SfzOpcodeMap& opcodes, const char* name, double fallback);
+double number (const SfzOpcodeMap& opcodes, std::string_view name, double fallback);
 
 // The number's integer part (fraction dropped), held inside the type's range.
-int32_t integer32 (const SfzOpcodeMap& opcodes, const char* name, int32_t fallback);
-int64_t integer64 (const SfzOpcodeMap& opcodes, const char* name, int64_t fallback);
+int32_t integer32 (const SfzOpcodeMap& opcodes, std::string_view name, int32_t fallback);
+int64_t integer64 (const SfzOpcodeMap& opcodes, std::string_view name, int64_t fallback);
 
 // A number held inside the range of float, so that converting it is defined.
 float toFloat (double value);

@@ -7,8 +7,8 @@
 namespace quenvar
 {
 // Opcode name (lowercase) to its value text (trimmed, case and inner spaces
-// kept), UTF-8.
-using SfzOpcodeMap = std::map<std::string, std::string>;
+// kept), UTF-8. Looked up by plain C strings without building a key.
+using SfzOpcodeMap = std::map<std::string, std::string, std::less<>>;
 
 // The opcodes in force at each header level while the text is read.
 struct SfzHeaderLevels
