@@ -1,7 +1,11 @@
 #include "QuenvarAudioProcessor.h"
 
+#include "../banks/BankMap.h"
+#include "../banks/BankReader.h"
+#include "../banks/DefaultBank.h"
 #include "../language/Language.h"
 #include "../voice/OrchestraVoice.h"
+#include "LectorPreset.h"
 #include "ParameterLayout.h"
 
 namespace quenvar
@@ -26,9 +30,18 @@ QuenvarAudioProcessor::QuenvarAudioProcessor()
     transposeValue = parameters.getRawParameterValue ("transpose");
 
     addVoicesAndPlaceholderSound();
+    openDefaultBank();
+
+    presetLoader = std::make_unique<LectorPreset> (*this);
+    presetLoader->startThread (juce::Thread::Priority::low);
 }
 
-QuenvarAudioProcessor::~QuenvarAudioProcessor() = default;
+QuenvarAudioProcessor::~QuenvarAudioProcessor()
+{
+    // The loader reads the bank, the selection and bankLock: it must be gone
+    // before any of them is.
+    presetLoader->stopThread (5000);
+}
 
 void QuenvarAudioProcessor::addVoicesAndPlaceholderSound()
 {
@@ -170,25 +183,85 @@ std::shared_ptr<SF2File> QuenvarAudioProcessor::getCurrentBank() const
     return currentBank;
 }
 
-void QuenvarAudioProcessor::installBankForTesting (std::shared_ptr<SF2File> bank)
+// A failure is not reported: the processor then starts without a bank and
+// the editor says so.
+void QuenvarAudioProcessor::openDefaultBank()
+{
+    const auto bank = findDefaultBank();
+    juce::String ignored;
+    if (bank != juce::File() && bank.exists())
+        loadBank (bank, ignored);
+}
+
+bool QuenvarAudioProcessor::loadBank (const juce::File& fileOrFolder, juce::String& errorMessage)
+{
+    // Reading and parsing happen before any lock, so the old bank keeps
+    // playing meanwhile. The map is read here too, to keep the disk out of
+    // the locked swap; it is used only if the bank turns out to be new.
+    auto bank = readBank (fileOrFolder, errorMessage);
+    if (bank == nullptr)
+        return false;
+
+    swapInBank (std::move (bank), fileOrFolder, readDefaultInstrumentName (bankFolderOf (fileOrFolder)));
+    return true;
+}
+
+bool QuenvarAudioProcessor::loadFile (const juce::File& file, juce::String& errorMessage)
+{
+    if (! file.getFileExtension().equalsIgnoreCase (".sfz"))
+        return loadBank (file, errorMessage);
+
+    const auto folder = file.getParentDirectory();
+    if (! loadBank (folder, errorMessage))
+        return false;
+
+    const auto name = sfzInstrumentName (file, folder);
+    if (const auto bank = getCurrentBank())
+        for (size_t i = 0; i < bank->presets.size(); ++i)
+            if (bank->presets[i].name == name)
+                selectPreset ((int) i);
+    return true;
+}
+
+// Lock order: the callback lock (inside suspendProcessing), bankLock, then
+// the synthesiser's own lock (inside getVoice, clearSounds, addSound).
+void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault)
 {
     suspendProcessing (true);
     {
         const juce::ScopedLock lock (bankLock);
 
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-            if (auto* voice = dynamic_cast<OrchestraVoice*> (synth.getVoice (i)))
-                voice->stopNote (0.0f, false);
-
+        stopAllVoicesAtOnce();
         synth.clearSounds();
         currentSound = new OrchestraSound (bank, &synth);
         synth.addSound (currentSound.get());
+
+        const bool differentBank = currentBank == nullptr || currentBank->path != bank->path;
         currentBank = std::move (bank);
 
-        storeSelection (clampedIndex (currentPreset.load()));
+        auto selection = clampedIndex (currentPreset.load());
+        if (differentBank)
+            selection = applyDefaultInstrument (currentBank->presets, mapDefault, selection);
+        storeSelection (selection);
+
+        parameters.state.setProperty ("sf2Path", fileOrFolder.getFullPathName(), nullptr);
     }
     suspendProcessing (false);
     sendChangeMessage();
+}
+
+// No tail: the old sound and its bank are about to be replaced.
+void QuenvarAudioProcessor::stopAllVoicesAtOnce()
+{
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<OrchestraVoice*> (synth.getVoice (i)))
+            voice->stopNote (0.0f, false);
+}
+
+void QuenvarAudioProcessor::installBankForTesting (std::shared_ptr<SF2File> bank)
+{
+    const auto path = bank->path;
+    swapInBank (std::move (bank), juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File(), {});
 }
 
 double QuenvarAudioProcessor::getTailLengthSeconds() const
@@ -252,9 +325,34 @@ const juce::String QuenvarAudioProcessor::getProgramName (int index)
 
 void QuenvarAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void QuenvarAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void QuenvarAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    parameters.state.setProperty ("presetIndex", currentPreset.load(), nullptr);
 
-void QuenvarAudioProcessor::setStateInformation (const void*, int) {}
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+// The saved bank is loaded before the saved index is selected, so the index
+// wins over whatever instrument the load chose. A bank that is gone keeps
+// its path in the state, to be saved again until another bank loads.
+void QuenvarAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+
+    const auto bankPath = parameters.state.getProperty ("sf2Path").toString();
+    if (juce::File::isAbsolutePath (bankPath) && juce::File (bankPath).exists())
+    {
+        juce::String ignored;
+        loadBank (juce::File (bankPath), ignored);
+    }
+
+    selectPreset ((int) parameters.state.getProperty ("presetIndex", 0));
+}
 
 bool QuenvarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

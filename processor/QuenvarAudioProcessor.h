@@ -2,6 +2,7 @@
 
 #include "../banks/OrchestraSound.h"
 #include "../banks/SF2File.h"
+#include "../download/DescargaBancos.h"
 #include "DeferredChangeMessage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,18 +62,36 @@ public:
     // The loaded bank, or null; the copy keeps it alive while it is held.
     std::shared_ptr<SF2File> getCurrentBank() const;
 
-    // INTERIM, until bank loading from files exists: makes an already read
-    // bank the current one, swapped in exactly as a load swaps it (voices
-    // cut, new sound, selection clamped, listeners told). Tests and the
-    // benchmark use it; nothing else should.
+    // Reads a SoundFont file, an .sfz file or a folder of .sfz files (at any
+    // depth) and swaps it in for the current bank: processing is suspended,
+    // every voice stops at once and a new sound plays the new bank. The
+    // selection keeps its position (clamped); a different bank may choose
+    // its own instrument through its folder's mapa.json. The path becomes
+    // the state's "sf2Path" and listeners are told. On failure returns false
+    // with the Spanish text of the reason in errorMessage, and nothing
+    // changed. Runs on the message thread.
+    bool loadBank (const juce::File& fileOrFolder, juce::String& errorMessage);
+
+    // As loadBank, except that an .sfz file opens its whole folder and then
+    // selects the instrument named after the file.
+    bool loadFile (const juce::File& file, juce::String& errorMessage);
+
+    // INTERIM: swaps an already read bank in exactly as loadBank does. Kept
+    // only until the last test using it reads its bank from a file.
     void installBankForTesting (std::shared_ptr<SF2File> bank);
+
+    class LectorPreset;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
-    // (the download worker and the SFZ instrument loader go here, in this
-    // order, so that the loader is stopped before the synthesiser and the
-    // bank it reads go away)
+    DescargaBancos downloader;
 
+private:
+    // Started last in the constructor and stopped first in the destructor,
+    // so it never reads a member that is gone.
+    std::unique_ptr<LectorPreset> presetLoader;
+
+public:
     // The 64 voices and always exactly one sound.
     juce::Synthesiser synth;
 
@@ -84,11 +103,20 @@ private:
     void applyReverb (juce::AudioBuffer<float>& buffer);
     int clampedIndex (int index) const;
     void storeSelection (int index);
+    void openDefaultBank();
+    void swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault);
+    void stopAllVoicesAtOnce();
 
     juce::CriticalSection bankLock;
     std::shared_ptr<SF2File> currentBank;
     OrchestraSound::Ptr currentSound;
+
+public:
+    // The selected instrument's position in the bank's list. Written under
+    // bankLock, read without it (the editor, the voices' sound, the loader).
     std::atomic<int> currentPreset { 0 };
+
+private:
     std::atomic<int> midiBank { 0 };
     juce::Reverb reverb;
 
