@@ -1,0 +1,90 @@
+#include "RenderRig.h"
+
+#include "banks/SoundFontReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace quenvar;
+using namespace quenvar::test;
+
+namespace
+{
+const juce::File timGm6mb ("/usr/share/sounds/sf2/TimGM6mb.sf2");
+
+// A short phrase: a forte triad, a run with the pitch wheel moving, notes
+// held by the sustain pedal, all released at the end.
+juce::MidiBuffer phrase (int channel)
+{
+    using M = juce::MidiMessage;
+    juce::MidiBuffer midi;
+    const int beat = 12000;
+    for (const int note : { 48, 55, 64 })
+        midi.addEvent (M::noteOn (channel, note, (juce::uint8) 100), 0);
+    for (const int note : { 48, 55, 64 })
+        midi.addEvent (M::noteOff (channel, note), 2 * beat);
+
+    midi.addEvent (M::controllerEvent (channel, 64, 127), 2 * beat);
+    for (int i = 0; i < 8; ++i)
+    {
+        const int note = 60 + (i * 5) % 19;
+        midi.addEvent (M::noteOn (channel, note, (juce::uint8) (50 + i * 8)), 2 * beat + i * beat / 4);
+        midi.addEvent (M::pitchWheel (channel, 8192 + (i - 4) * 1500), 2 * beat + i * beat / 4 + 100);
+        midi.addEvent (M::noteOff (channel, note), 2 * beat + i * beat / 4 + beat / 8);
+    }
+    midi.addEvent (M::controllerEvent (channel, 64, 0), 5 * beat);
+    midi.addEvent (M::pitchWheel (channel, 8192), 5 * beat);
+    return midi;
+}
+} // namespace
+
+TEST (RealBank, TimGm6mbPlaysCleanAndBelowFullScaleAtDefaultGain)
+{
+    if (! timGm6mb.existsAsFile())
+        GTEST_SKIP() << "TimGM6mb.sf2 is not installed";
+
+    auto bank = std::make_shared<SF2File>();
+    juce::String error;
+    ASSERT_TRUE (readSoundFont (*bank, timGm6mb, error)) << error;
+
+    RenderRig rig;
+    rig.processor.installBankForTesting (bank);
+
+    // Piano, strings, trumpet, flute, and the drum kit on channel 10.
+    struct Choice
+    {
+        int bank, program, channel;
+    };
+    for (const auto& choice : { Choice { 0, 0, 1 }, Choice { 0, 48, 1 }, Choice { 0, 56, 2 }, Choice { 0, 73, 3 }, Choice { 128, 0, 10 } })
+    {
+        juce::MidiBuffer select;
+        select.addEvent (juce::MidiMessage::controllerEvent (choice.channel, 0, choice.bank >> 7), 0);
+        select.addEvent (juce::MidiMessage::controllerEvent (choice.channel, 32, choice.bank & 0x7f), 0);
+        select.addEvent (juce::MidiMessage::programChange (choice.channel, choice.program), 1);
+        juce::AudioBuffer<float> buffer (2, RenderRig::blockSize);
+        rig.processor.processBlock (buffer, select);
+
+        const auto& entry = bank->presets[(size_t) rig.processor.getCurrentProgram()];
+        EXPECT_EQ (entry.bank, choice.bank);
+        EXPECT_EQ (entry.program, choice.program);
+
+        const auto notes = phrase (choice.channel);
+        const int length = 188 * RenderRig::blockSize; // about 2 s
+        juce::AudioBuffer<float> sound (2, length);
+        for (int start = 0; start < length; start += RenderRig::blockSize)
+        {
+            juce::MidiBuffer midi;
+            midi.addEvents (notes, start, RenderRig::blockSize, -start);
+            juce::AudioBuffer<float> view (sound.getArrayOfWritePointers(), 2, start, RenderRig::blockSize);
+            rig.processor.processBlock (view, midi);
+        }
+
+        const auto name = entry.name;
+        EXPECT_TRUE (allFinite (sound)) << name;
+        EXPECT_FALSE (hasDenormals (sound)) << name;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_LT (peak (sound.getReadPointer (channel), length), 1.0f) << name;
+            EXPECT_GT (rms (sound.getReadPointer (channel), length / 4), 1.0e-3f) << name << " is heard";
+        }
+    }
+}
