@@ -1,0 +1,135 @@
+// Rendering cost of a full synthesiser: 64 voices sounding looped regions at
+// various pitches, 512-sample blocks at 48 kHz. Prints the time per voice
+// and output sample and the real-time factor of the whole processBlock,
+// beside a baseline measured in the same run: the same processBlock with no
+// voice sounding (reverb and gain only). The aim is at most 4 ns per
+// voice-sample on the build machine.
+#include "processor/QuenvarAudioProcessor.h"
+#include "support/SyntheticBank.h"
+#include "support/TemporaryHome.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace quenvar;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int numVoices = 64;
+
+// One instrument over the whole keyboard: a one-second saw recorded at
+// 44.1 kHz, looped whole, with a long release so nothing ends on its own.
+std::shared_ptr<SF2File> loopedBank()
+{
+    test::SyntheticBank builder;
+    const int saw = builder.addTable (test::sawTable (44100, 100.0, 0.2f));
+    Region region;
+    region.loopStart = 0;
+    region.loopEnd = 44100;
+    region.loopMode = 1;
+    region.release = 10.0f;
+    builder.addInstrument ("Saw", 0, 0, { { saw, region } });
+    return builder.build();
+}
+
+struct Rig
+{
+    explicit Rig (int notes)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        processor.installBankForTesting (loopedBank());
+
+        // Keys 30 and up: every voice resamples at a different ratio.
+        juce::MidiBuffer midi;
+        for (int n = 0; n < notes; ++n)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 30 + n, (juce::uint8) 100), 0);
+        processor.processBlock (buffer, midi);
+    }
+
+    int activeVoices() const
+    {
+        int active = 0;
+        for (int i = 0; i < processor.synth.getNumVoices(); ++i)
+            active += processor.synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+        return active;
+    }
+
+    QuenvarAudioProcessor processor;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer noMidi;
+};
+
+void reportPerBlock (benchmark::State& state, int voices)
+{
+    const auto blocks = (double) state.iterations();
+    // Rates inverted: seconds per unit, shown with SI prefixes (n = ns).
+    if (voices > 0)
+        state.counters["per_voice_sample"] = benchmark::Counter (blocks * blockSize * voices,
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds of audio rendered per second of wall time.
+    state.counters["realtime_factor"] = benchmark::Counter (blocks * blockSize / sampleRate, benchmark::Counter::kIsRate);
+}
+
+void processBlockWith64Voices (benchmark::State& state)
+{
+    Rig rig (numVoices);
+    if (rig.activeVoices() != numVoices)
+        state.SkipWithError ("not every voice is sounding");
+
+    for (auto _ : state)
+    {
+        rig.processor.processBlock (rig.buffer, rig.noMidi);
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
+
+    if (rig.activeVoices() != numVoices)
+        state.SkipWithError ("voices ended during the run");
+    reportPerBlock (state, numVoices);
+}
+
+void voicesAloneWith64Voices (benchmark::State& state)
+{
+    Rig rig (numVoices);
+    for (auto _ : state)
+    {
+        rig.buffer.clear();
+        rig.processor.synth.renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
+    reportPerBlock (state, numVoices);
+}
+
+void processBlockIdleBaseline (benchmark::State& state)
+{
+    Rig rig (0);
+    for (auto _ : state)
+    {
+        rig.processor.processBlock (rig.buffer, rig.noMidi);
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
+    reportPerBlock (state, 0);
+}
+} // namespace
+
+BENCHMARK (processBlockIdleBaseline)->UseRealTime();
+BENCHMARK (processBlockWith64Voices)->UseRealTime();
+BENCHMARK (voicesAloneWith64Voices)->UseRealTime();
+
+int main (int argc, char** argv)
+{
+    // The processor looks for banks and settings in the user's folders.
+    test::TemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf ("\nper_voice_sample: time per voice per output sample (aim: at most 4 ns).\n"
+                 "realtime_factor: seconds of 48 kHz stereo audio rendered per second.\n");
+    juce::DeletedAtShutdown::deleteAll();
+    return 0;
+}
