@@ -1,5 +1,5 @@
 // Rendering cost of a full synthesiser: 64 voices sounding looped regions at
-// various pitches, 512-sample blocks at 48 kHz. Prints the time per voice
+// various pitches, 512-sample blocks at 48 kHz. Prints the CPU time per voice
 // and output sample and the real-time factor of the whole processBlock,
 // beside a baseline measured in the same run: the same processBlock with no
 // voice sounding (reverb and gain only). The aim is at most 4 ns per
@@ -114,9 +114,9 @@ void processBlockIdleBaseline (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (processBlockIdleBaseline)->UseRealTime();
-BENCHMARK (processBlockWith64Voices)->UseRealTime();
-BENCHMARK (voicesAloneWith64Voices)->UseRealTime();
+BENCHMARK (processBlockIdleBaseline);
+BENCHMARK (processBlockWith64Voices);
+BENCHMARK (voicesAloneWith64Voices);
 
 int main (int argc, char** argv)
 {
@@ -128,8 +128,9 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf ("\nper_voice_sample: time per voice per output sample (aim: at most 4 ns).\n"
-                 "realtime_factor: seconds of 48 kHz stereo audio rendered per second.\n");
+    std::printf ("\nper_voice_sample: CPU time per voice per output sample (aim: at most 4 ns).\n"
+                 "realtime_factor: seconds of 48 kHz stereo audio rendered per CPU second\n"
+                 "(shown as a rate, \"/s\"); the idle baseline is reverb and gain alone.\n");
     juce::DeletedAtShutdown::deleteAll();
     return 0;
 }

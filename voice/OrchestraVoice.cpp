@@ -164,8 +164,11 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     const double loopStart = r.loopStart;
     const double loopEnd = r.loopEnd;
     const double loopLength = loopEnd - loopStart;
+    // Rendering never enters the release stage (only a note-off does), so
+    // whether the loop is in force is settled for the whole call.
     const bool hasLoop = (r.loopMode & 1) != 0 && r.loopStart < r.loopEnd;
     const bool leavesLoopOnRelease = r.loopMode == (uint8_t) LoopMode::untilRelease;
+    const bool looping = hasLoop && ! (leavesLoopOnRelease && envelope.stage == EnvelopeStage::release);
 
     // A mono output gets the average of the two pan gains.
     const bool stereo = output.getNumChannels() > 1;
@@ -185,8 +188,6 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
             stopImmediately();
             return;
         }
-
-        const bool looping = hasLoop && ! (leavesLoopOnRelease && envelope.stage == EnvelopeStage::release);
 
         if (looping && pos >= loopEnd)
             pos = loopLength > 0.0 ? loopStart + std::fmod (pos - loopStart, loopLength) : loopStart;
