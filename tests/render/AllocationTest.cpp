@@ -16,7 +16,7 @@ namespace
 thread_local bool countingHere = false;
 std::atomic<int> allocationsSeen { 0 };
 
-void noteAllocation() noexcept
+[[maybe_unused]] void noteAllocation() noexcept
 {
     if (countingHere)
         allocationsSeen.fetch_add (1, std::memory_order_relaxed);
@@ -33,6 +33,13 @@ struct RenderingThreadAllocations
     int count() const { return allocationsSeen.load(); }
 };
 } // namespace
+
+// The sanitizers bring allocation functions of their own; with them the
+// count is not taken (the sanitizer builds check memory use instead).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORA_COUNTS_ALLOCATIONS 0
+#else
+#define VELMORA_COUNTS_ALLOCATIONS 1
 
 // JUCE's containers allocate through malloc and realloc rather than new, so
 // the C allocation functions are wrapped as well (glibc's own entry points
@@ -92,12 +99,15 @@ void operator delete (void* block, size_t) noexcept { std::free (block); }
 void operator delete[] (void* block, size_t) noexcept { std::free (block); }
 void operator delete (void* block, const std::nothrow_t&) noexcept { std::free (block); }
 void operator delete[] (void* block, const std::nothrow_t&) noexcept { std::free (block); }
+#endif
 
 using namespace quenvar;
 using namespace quenvar::test;
 
 TEST (Allocations, CounterSeesAllocationsOnTheCountingThreadOnly)
 {
+    if (! VELMORA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
     RenderingThreadAllocations scope;
     juce::Array<int> grown;
     grown.add (1);
@@ -107,6 +117,8 @@ TEST (Allocations, CounterSeesAllocationsOnTheCountingThreadOnly)
 
 TEST (Allocations, RenderingAllocatesNothing)
 {
+    if (! VELMORA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
     RenderRig rig;
     rig.processor.installBankForTesting (sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 5, 0 } }));
 
