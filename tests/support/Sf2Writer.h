@@ -18,7 +18,8 @@ namespace quenvar::test
 //
 //     Sf2Writer sf2;
 //     const int sine = sf2.addSample (frames, 44100, 69, 100, 200);
-//     const int inst = sf2.addInstrument ("Sine", { { Sf2Writer::sample (sine) } });
+//     const int inst = sf2.addInstrument ("Sine", { { Sf2Writer::gen (Sf2Writer::releaseVolEnv, -1200),
+//                                                     Sf2Writer::sample (sine) } });
 //     sf2.addPreset ("Sine", 0, 0, { { Sf2Writer::instrument (inst) } });
 //     juce::MemoryBlock bytes = sf2.toMemory();
 class Sf2Writer
@@ -28,6 +29,37 @@ public:
     {
         uint16_t number;
         int16_t amount;
+    };
+
+    // SoundFont 2.01 generator numbers the instrument reads.
+    enum GeneratorNumber : int
+    {
+        startAddrsOffset = 0,
+        endAddrsOffset = 1,
+        startloopAddrsOffset = 2,
+        endloopAddrsOffset = 3,
+        startAddrsCoarseOffset = 4,
+        endAddrsCoarseOffset = 12,
+        pan = 17,
+        delayVolEnv = 33,
+        attackVolEnv = 34,
+        holdVolEnv = 35,
+        decayVolEnv = 36,
+        sustainVolEnv = 37,
+        releaseVolEnv = 38,
+        instrumentIndex = 41,
+        keyRangeNumber = 43,
+        velRangeNumber = 44,
+        startloopAddrsCoarseOffset = 45,
+        initialAttenuation = 48,
+        endloopAddrsCoarseOffset = 50,
+        coarseTune = 51,
+        fineTune = 52,
+        sampleID = 53,
+        sampleModes = 54,
+        scaleTuning = 56,
+        exclusiveClass = 57,
+        overridingRootKey = 58,
     };
 
     // One zone: its generators, written in the order given.
@@ -59,10 +91,10 @@ public:
     // Generator helpers.
     static Generator gen (int number, int amount) { return { (uint16_t) number, (int16_t) amount }; }
     static Generator range (int number, int lo, int hi) { return { (uint16_t) number, (int16_t) (uint16_t) ((lo & 0xff) | ((hi & 0xff) << 8)) }; }
-    static Generator keyRange (int lo, int hi) { return range (43, lo, hi); }
-    static Generator velRange (int lo, int hi) { return range (44, lo, hi); }
-    static Generator instrument (int index) { return gen (41, index); }
-    static Generator sample (int index) { return gen (53, index); }
+    static Generator keyRange (int lo, int hi) { return range (keyRangeNumber, lo, hi); }
+    static Generator velRange (int lo, int hi) { return range (velRangeNumber, lo, hi); }
+    static Generator instrument (int index) { return gen (instrumentIndex, index); }
+    static Generator sample (int index) { return gen (sampleID, index); }
 
     // The whole file.
     juce::MemoryBlock toMemory() const;
