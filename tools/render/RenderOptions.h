@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace quenvar::render
+{
+// What the command line asked for.
+struct RenderOptions
+{
+    bool listOnly = false;
+    juce::File bank;
+    juce::File midiFile;
+    juce::File output;
+
+    std::optional<int> instrumentIndex;
+    std::optional<juce::String> instrumentName;
+
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    int bitsPerSample = 16; // 16, 24, or 32 for 32-bit float
+    std::optional<double> tailSeconds;
+
+    // Parameter ID to plain value, for the parameters given on the line.
+    juce::StringPairArray parameterValues;
+};
+
+// Parses argv. On failure returns false with a one-line English message.
+bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error);
+
+juce::String renderUsage();
+} // namespace quenvar::render

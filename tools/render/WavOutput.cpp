@@ -1,0 +1,35 @@
+#include "WavOutput.h"
+
+namespace quenvar::render
+{
+WavOutput::WavOutput (const juce::File& target, double sampleRate, int bitsPerSample)
+    : temporary (target)
+{
+    if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
+        return;
+
+    auto stream = temporary.getFile().createOutputStream();
+    if (stream == nullptr || ! stream->openedOk())
+        return;
+
+    juce::WavAudioFormat wav;
+    writer.reset (wav.createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+}
+
+bool WavOutput::write (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+}
+
+bool WavOutput::commit()
+{
+    if (writer == nullptr)
+        return false;
+
+    // Deleting the writer finishes the header and closes the file.
+    writer.reset();
+    return temporary.overwriteTargetFileWithTemporary();
+}
+} // namespace quenvar::render
