@@ -120,7 +120,7 @@ TEST (Allocations, RenderingAllocatesNothing)
     if (! VELMORA_COUNTS_ALLOCATIONS)
         GTEST_SKIP() << "allocations are not counted under a sanitizer";
     RenderRig rig;
-    rig.processor.installBankForTesting (sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 5, 0 } }));
+    loadBankFile (rig.processor, sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 5, 0 } }));
 
     ChangeCounter changes (rig.processor);
 

@@ -40,7 +40,7 @@ TEST (Programs, WithoutABankThereIsOneNamelessProgram)
 TEST (Programs, InstrumentsAreProgramsSelectedByClampedPosition)
 {
     QuenvarAudioProcessor processor;
-    processor.installBankForTesting (sineInstruments (tenInstruments()));
+    loadBankFile (processor, sineInstruments (tenInstruments()));
     ChangeCounter changes (processor);
     changes.delivered();
 
@@ -58,7 +58,7 @@ TEST (Programs, InstrumentsAreProgramsSelectedByClampedPosition)
 TEST (Programs, NamesCarryTheBankNumberOutsideBankZero)
 {
     QuenvarAudioProcessor processor;
-    processor.installBankForTesting (sineInstruments (tenInstruments()));
+    loadBankFile (processor, sineInstruments (tenInstruments()));
 
     EXPECT_EQ (processor.getProgramName (0), "Instrument 0");
     EXPECT_EQ (processor.getProgramName (9), "128:Standard");
@@ -66,27 +66,30 @@ TEST (Programs, NamesCarryTheBankNumberOutsideBankZero)
     EXPECT_EQ (processor.getProgramName (-1), "");
 }
 
-TEST (Programs, AnEmptyInstrumentListStillCountsAsOneProgram)
+// No reader produces a bank without instruments, so one instrument is the
+// shortest list there is.
+TEST (Programs, AOneInstrumentBankClampsEverySelectionToIt)
 {
     QuenvarAudioProcessor processor;
-    processor.installBankForTesting (std::make_shared<SF2File>());
+    loadBankFile (processor, sineInstruments ({ { "Solo", 0, 0 } }));
     EXPECT_EQ (processor.getNumPrograms(), 1);
     processor.setCurrentProgram (4);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Solo");
+    EXPECT_EQ (processor.getProgramName (1), "");
 }
 
 TEST (Programs, SelectionPlaysTheSelectedInstrumentAndSurvivesABankSwapClamped)
 {
     RenderRig rig (1);
-    rig.processor.installBankForTesting (sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 0, 2 } }));
+    loadBankFile (rig.processor, sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 0, 2 } }));
     rig.processor.selectPreset (2);
 
     const auto sound = rig.blocks (20, { { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0 } });
     EXPECT_NEAR (fundamentalFrequency (sound.getReadPointer (0), sound.getNumSamples(), RenderRig::sampleRate), 3 * 441.0, 1.0);
 
     // A swap cuts the sounding notes and keeps the position, clamped.
-    rig.processor.installBankForTesting (sineInstruments ({ { "X", 0, 0 }, { "Y", 0, 1 } }));
+    loadBankFile (rig.processor, sineInstruments ({ { "X", 0, 0 }, { "Y", 0, 1 } }));
     EXPECT_EQ (rig.processor.getCurrentProgram(), 1);
     EXPECT_TRUE (isSilent (rig.block()));
     EXPECT_EQ (rig.processor.getCurrentBank()->presets[1].name, "Y");

@@ -1,7 +1,5 @@
 #include "RenderRig.h"
 
-#include "banks/SoundFontReader.h"
-
 #include <gtest/gtest.h>
 
 using namespace quenvar;
@@ -42,12 +40,10 @@ TEST (RealBank, TimGm6mbPlaysCleanAndBelowFullScaleAtDefaultGain)
     if (! timGm6mb.existsAsFile())
         GTEST_SKIP() << "TimGM6mb.sf2 is not installed";
 
-    auto bank = std::make_shared<SF2File>();
-    juce::String error;
-    ASSERT_TRUE (readSoundFont (*bank, timGm6mb, error)) << error;
-
     RenderRig rig;
-    rig.processor.installBankForTesting (bank);
+    loadBankFile (rig.processor, timGm6mb);
+    const auto bank = rig.processor.getCurrentBank();
+    ASSERT_NE (bank, nullptr);
 
     // Piano, strings, trumpet, flute, and the drum kit on channel 10.
     struct Choice

@@ -26,7 +26,7 @@ TEST (RenderPath, IdleBlocksAreSilentWhateverTheParameters)
     {
         RenderRig rig;
         if (withBank)
-            rig.processor.installBankForTesting (constantInstrument());
+            loadBankFile (rig.processor, constantInstrument());
         rig.setParameter ("gain", 12.0f);
         rig.setParameter ("reverbMix", 1.0f);
         rig.setParameter ("reverbSize", 1.0f);
@@ -51,7 +51,7 @@ TEST (RenderPath, OutputGainIsAppliedInDecibels)
     for (const auto& c : { Case { -12.0f, 0.25119f }, Case { -40.0f, 0.01f }, Case { 12.0f, 3.98107f }, Case { 0.0f, 1.0f } })
     {
         RenderRig rig (1); // mono: no reverb in the way
-        rig.processor.installBankForTesting (constantInstrument());
+        loadBankFile (rig.processor, constantInstrument());
         rig.setParameter ("gain", c.gain);
         const auto sound = rig.blocks (4, { { noteOn (60), 0 } });
         EXPECT_NEAR (steadyLevel (sound) / 0.5f, c.factor, c.factor * 1.0e-4f) << c.gain << " dB";
@@ -63,7 +63,7 @@ TEST (RenderPath, MonoOutputGetsNoReverbStereoDoes)
     for (const int channels : { 1, 2 })
     {
         RenderRig rig (channels);
-        rig.processor.installBankForTesting (constantInstrument (0.015f));
+        loadBankFile (rig.processor, constantInstrument (0.015f));
         rig.setParameter ("reverbMix", 1.0f);
         rig.setParameter ("reverbSize", 0.9f);
 
@@ -81,7 +81,7 @@ TEST (RenderPath, MonoOutputGetsNoReverbStereoDoes)
 TEST (RenderPath, KeyboardNotesSoundInTheSameBlockAsHostMidi)
 {
     RenderRig rig (1); // mono, so no reverb tail hides the note's end
-    rig.processor.installBankForTesting (constantInstrument());
+    loadBankFile (rig.processor, constantInstrument());
     rig.processor.keyboardState.noteOn (1, 60, 1.0f);
     const auto sound = rig.block();
     const int first = firstSampleAbove (sound.getReadPointer (0), sound.getNumSamples(), 0.0f);
@@ -96,7 +96,7 @@ TEST (RenderPath, KeyboardNotesSoundInTheSameBlockAsHostMidi)
 TEST (RenderPath, ChangingTransposeWhileHeldDoesNotLeaveTheNoteHanging)
 {
     RenderRig rig (1);
-    rig.processor.installBankForTesting (constantInstrument());
+    loadBankFile (rig.processor, constantInstrument());
     rig.blocks (4, { { noteOn (60), 0 } });
     rig.setParameter ("transpose", 5.0f);
     rig.blocks (4, { { juce::MidiMessage::noteOff (1, 60), 0 } });
@@ -106,7 +106,7 @@ TEST (RenderPath, ChangingTransposeWhileHeldDoesNotLeaveTheNoteHanging)
 TEST (RenderPath, ProgramChangeLaterInTheBlockAlreadyAppliesToAnEarlierNote)
 {
     RenderRig rig (1);
-    rig.processor.installBankForTesting (sineInstruments ({ { "Low", 0, 0 }, { "High", 0, 1 } }));
+    loadBankFile (rig.processor, sineInstruments ({ { "Low", 0, 0 }, { "High", 0, 1 } }));
 
     const auto sound = rig.blocks (20, { { noteOn (60), 0 }, { juce::MidiMessage::programChange (1, 1), 100 } });
     EXPECT_NEAR (fundamentalFrequency (sound.getReadPointer (0), sound.getNumSamples(), RenderRig::sampleRate), 882.0, 0.5);
@@ -116,7 +116,7 @@ TEST (RenderPath, ProgramChangeLaterInTheBlockAlreadyAppliesToAnEarlierNote)
 TEST (RenderPath, ProgramChangeKeepsSoundingNotesAndNewNotesUseTheNewInstrument)
 {
     RenderRig rig (1);
-    rig.processor.installBankForTesting (sineInstruments ({ { "Low", 0, 0 }, { "High", 0, 1 } }));
+    loadBankFile (rig.processor, sineInstruments ({ { "Low", 0, 0 }, { "High", 0, 1 } }));
 
     rig.blocks (2, { { noteOn (60), 0 } });
     const auto stillLow = rig.blocks (20, { { juce::MidiMessage::programChange (1, 1), 0 } });
@@ -131,7 +131,7 @@ TEST (RenderPath, ProgramChangeKeepsSoundingNotesAndNewNotesUseTheNewInstrument)
 TEST (RenderPath, BankSelectAndProgramChangeFollowTheMidiRule)
 {
     RenderRig rig;
-    rig.processor.installBankForTesting (sineInstruments ({
+    loadBankFile (rig.processor, sineInstruments ({
         { "Piano", 0, 0 },
         { "Violin", 0, 40 },
         { "Standard", 128, 0 },

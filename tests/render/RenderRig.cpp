@@ -1,5 +1,11 @@
 #include "RenderRig.h"
 
+#include "support/Sf2Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 namespace juce
 {
 // One step of JUCE's message loop; its headers keep it private.
@@ -73,32 +79,71 @@ int ChangeCounter::delivered (int waitMilliseconds)
     return count;
 }
 
-std::shared_ptr<SF2File> sineInstruments (const std::vector<PresetEntry>& entries)
+namespace
 {
-    SyntheticBank builder;
-    for (size_t i = 0; i < entries.size(); ++i)
+// The render tests' banks are SoundFont files in a folder of their own,
+// removed when the test program ends.
+juce::File bankFile (const juce::String& name)
+{
+    static const struct Folder
     {
-        const int table = builder.addTable (sineTable (44100, 100.0 / (double) (i + 1)));
-        Region region;
-        region.keytrack = 0.0f;
-        region.loopStart = 0;
-        region.loopEnd = 44100;
-        region.loopMode = 1;
-        builder.addInstrument (entries[i].name, entries[i].bank, entries[i].program, { { table, region } });
-    }
-    return builder.build();
+        Folder() { folder.createDirectory(); }
+        ~Folder() { folder.deleteRecursively(); }
+        juce::File folder = juce::File::createTempFile ("velmora-render-banks");
+    } banks;
+    return banks.folder.getNonexistentChildFile (name, ".sf2", false);
 }
 
-std::shared_ptr<SF2File> constantInstrument (float release)
+// Volume-envelope stages that last no time at all, and a release in
+// timecents (no time for the shortest one, which the reader raises to it).
+std::vector<Sf2Writer::Generator> envelopeGenerators (float release)
 {
-    SyntheticBank builder;
-    const int table = builder.addTable (constantTable (4800, 0.5f));
-    Region region;
-    region.loopStart = 0;
-    region.loopEnd = 4800;
-    region.loopMode = 1;
-    region.release = release;
-    builder.addInstrument ("Constant", 0, 0, { { table, region } });
-    return builder.build();
+    constexpr int noTime = -32768;
+    const int releaseTimecents = release <= minimumRelease ? noTime : (int) std::lround (1200.0 * std::log2 (release));
+    return { Sf2Writer::gen (33, noTime), Sf2Writer::gen (34, noTime), Sf2Writer::gen (35, noTime),
+             Sf2Writer::gen (36, noTime), Sf2Writer::gen (38, releaseTimecents) };
+}
+
+// One looped instrument zone over the whole sample; keytrack in cents per key.
+Sf2Writer::Zone loopedZone (int sample, float release, int keytrack)
+{
+    auto zone = envelopeGenerators (release);
+    zone.push_back (Sf2Writer::gen (54, 1)); // sampleModes: continuous loop
+    zone.push_back (Sf2Writer::gen (56, keytrack));
+    zone.push_back (Sf2Writer::sample (sample));
+    return zone;
+}
+} // namespace
+
+void loadBankFile (QuenvarAudioProcessor& processor, const juce::File& file)
+{
+    juce::String error;
+    if (! processor.loadBank (file, error))
+        ADD_FAILURE() << "loading " << file.getFullPathName() << ": " << error;
+}
+
+juce::File sineInstruments (const std::vector<PresetEntry>& entries)
+{
+    Sf2Writer sf2;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const int sample = sf2.addSample (sineTable (44100, 100.0 / (double) (i + 1)), 44100, 60, 0, 44100);
+        const int instrument = sf2.addInstrument (entries[i].name, { loopedZone (sample, minimumRelease, 0) });
+        sf2.addPreset (entries[i].name, entries[i].bank, entries[i].program, { { Sf2Writer::instrument (instrument) } });
+    }
+    const auto file = bankFile ("sines");
+    sf2.writeTo (file);
+    return file;
+}
+
+juce::File constantInstrument (float release)
+{
+    Sf2Writer sf2;
+    const int sample = sf2.addSample (constantTable (4800, 0.5f), 44100, 60, 0, 4800);
+    const int instrument = sf2.addInstrument ("Constant", { loopedZone (sample, release, 100) });
+    sf2.addPreset ("Constant", 0, 0, { { Sf2Writer::instrument (instrument) } });
+    const auto file = bankFile ("constant");
+    sf2.writeTo (file);
+    return file;
 }
 } // namespace quenvar::test

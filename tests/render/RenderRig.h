@@ -49,11 +49,16 @@ struct ChangeCounter : juce::ChangeListener
 // application's message thread would.
 void runMessageLoop (int milliseconds);
 
-// A bank whose instruments each hold one looped sine of their own pitch
-// (441 Hz times the instrument's position plus one) over the whole keyboard.
-std::shared_ptr<SF2File> sineInstruments (const std::vector<PresetEntry>& entries);
+// Loads a bank file into the processor the way the editor does; a failure
+// fails the test.
+void loadBankFile (QuenvarAudioProcessor& processor, const juce::File& file);
 
-// One instrument with a constant looped table at half of full scale: the
-// output is the envelope times 0.5 times the gains.
-std::shared_ptr<SF2File> constantInstrument (float release = 0.015f);
+// A SoundFont whose instruments each hold one looped sine of their own pitch
+// (441 Hz times the instrument's position plus one) over the whole keyboard,
+// with no attack and the shortest release.
+juce::File sineInstruments (const std::vector<PresetEntry>& entries);
+
+// A SoundFont with one instrument: a constant looped table at half of full
+// scale, no attack: the output is the envelope times 0.5 times the gains.
+juce::File constantInstrument (float release = 0.015f);
 } // namespace quenvar::test
