@@ -93,26 +93,29 @@ constexpr LoopModeName loopModeNames[] = {
 };
 } // namespace
 
-std::optional<std::string> find (const SfzOpcodeMap& opcodes, std::string_view name)
+const std::string* find (const SfzMergedOpcodes& opcodes, std::string_view name)
 {
-    const auto found = opcodes.find (name);
-    if (found == opcodes.end())
-        return std::nullopt;
-    return found->second;
+    return opcodes.find (name);
 }
 
-double number (const SfzOpcodeMap& opcodes, std::string_view name, double fallback)
+std::string text (const SfzMergedOpcodes& opcodes, std::string_view name)
 {
-    const auto found = opcodes.find (name);
-    return found == opcodes.end() ? fallback : decimal (found->second);
+    const auto* value = opcodes.find (name);
+    return value != nullptr ? *value : std::string();
 }
 
-int32_t integer32 (const SfzOpcodeMap& opcodes, std::string_view name, int32_t fallback)
+double number (const SfzMergedOpcodes& opcodes, std::string_view name, double fallback)
+{
+    const auto* value = opcodes.find (name);
+    return value != nullptr ? decimal (*value) : fallback;
+}
+
+int32_t integer32 (const SfzMergedOpcodes& opcodes, std::string_view name, int32_t fallback)
 {
     return clampToInteger<int32_t> (number (opcodes, name, fallback));
 }
 
-int64_t integer64 (const SfzOpcodeMap& opcodes, std::string_view name, int64_t fallback)
+int64_t integer64 (const SfzMergedOpcodes& opcodes, std::string_view name, int64_t fallback)
 {
     return clampToInteger<int64_t> (number (opcodes, name, (double) fallback));
 }
@@ -125,7 +128,12 @@ float toFloat (double value)
 
 int64_t noteOffset (const SfzOpcodeMap& control)
 {
-    return (int64_t) integer32 (control, "octave_offset", 0) * 12 + integer32 (control, "note_offset", 0);
+    auto integerOf = [&] (const char* name)
+    {
+        const auto found = control.find (name);
+        return (int64_t) (found == control.end() ? 0 : clampToInteger<int32_t> (decimal (found->second)));
+    };
+    return integerOf ("octave_offset") * 12 + integerOf ("note_offset");
 }
 
 int64_t note (const std::string& value, int64_t fallback, int64_t offset)

@@ -3,7 +3,6 @@
 #include "SfzTokenizer.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,14 +12,17 @@ namespace quenvar::sfz
 // reader of a number takes the value text as a decimal number and gives 0
 // when it is not numeric; an absent opcode gives the stated fallback.
 
-// The value text of an opcode, or nothing when it is absent.
-std::optional<std::string> find (const SfzOpcodeMap& opcodes, std::string_view name);
+// The value text of an opcode, or null when it is absent.
+const std::string* find (const SfzMergedOpcodes& opcodes, std::string_view name);
 
-double number (const SfzOpcodeMap& opcodes, std::string_view name, double fallback);
+// The value text of an opcode, empty when it is absent.
+std::string text (const SfzMergedOpcodes& opcodes, std::string_view name);
+
+double number (const SfzMergedOpcodes& opcodes, std::string_view name, double fallback);
 
 // The number's integer part (fraction dropped), held inside the type's range.
-int32_t integer32 (const SfzOpcodeMap& opcodes, std::string_view name, int32_t fallback);
-int64_t integer64 (const SfzOpcodeMap& opcodes, std::string_view name, int64_t fallback);
+int32_t integer32 (const SfzMergedOpcodes& opcodes, std::string_view name, int32_t fallback);
+int64_t integer64 (const SfzMergedOpcodes& opcodes, std::string_view name, int64_t fallback);
 
 // A number held inside the range of float, so that converting it is defined.
 float toFloat (double value);

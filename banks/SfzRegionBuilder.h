@@ -16,7 +16,7 @@ namespace quenvar
 //
 // noteOffset is added to every key the region gives; relative sample paths
 // are resolved against sampleFolder (the folder of the main .sfz file).
-std::optional<SfzRegionDef> buildSfzRegion (const SfzOpcodeMap& opcodes,
+std::optional<SfzRegionDef> buildSfzRegion (const SfzMergedOpcodes& opcodes,
                                             int64_t noteOffset,
                                             const juce::File& sampleFolder);
 } // namespace quenvar

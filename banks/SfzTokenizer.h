@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quenvar
 {
@@ -14,11 +16,26 @@ using SfzOpcodeMap = std::map<std::string, std::string, std::less<>>;
 struct SfzHeaderLevels
 {
     SfzOpcodeMap control, global, master, group, region;
+};
 
-    // One map of everything that applies to the current region: control
-    // first, then global, master, group and region, a later level replacing
-    // an earlier one's value for the same opcode.
-    SfzOpcodeMap merged() const;
+// Everything that applies to one region, merged from its header levels:
+// control first, then global, master, group and region, a later level
+// replacing an earlier one's value for the same opcode. A view into the
+// levels: valid only while they are unchanged (during the regionEnded call).
+class SfzMergedOpcodes
+{
+public:
+    explicit SfzMergedOpcodes (const SfzHeaderLevels& levels);
+
+    // The value of an opcode, or null when no level gives it.
+    const std::string* find (std::string_view name) const;
+
+    using Entry = std::pair<std::string_view, const std::string*>;
+    std::vector<Entry>::const_iterator begin() const { return entries.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries.end(); }
+
+private:
+    std::vector<Entry> entries; // sorted by name, one per name
 };
 
 // Second stage of the SFZ reader: reads headers and opcode=value pairs from

@@ -12,7 +12,13 @@ namespace
 std::vector<SfzOpcodeMap> regionsOf (const std::string& text)
 {
     std::vector<SfzOpcodeMap> regions;
-    tokenizeSfz (text, [&] (const SfzHeaderLevels& levels) { regions.push_back (levels.merged()); });
+    tokenizeSfz (text, [&] (const SfzHeaderLevels& levels)
+                 {
+                     SfzOpcodeMap copy;
+                     for (const auto& [name, value] : SfzMergedOpcodes (levels))
+                         copy.emplace (name, *value);
+                     regions.push_back (copy);
+                 });
     return regions;
 }
 
