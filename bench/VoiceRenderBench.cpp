@@ -4,7 +4,9 @@
 // beside a baseline measured in the same run: the same processBlock with no
 // voice sounding (reverb and gain only). The aim is at most 4 ns per
 // voice-sample on the build machine.
+#include "platform/UserFolders.h"
 #include "processor/QuenvarAudioProcessor.h"
+#include "support/Sf2Writer.h"
 #include "support/SyntheticBank.h"
 #include "support/TemporaryHome.h"
 
@@ -21,18 +23,20 @@ constexpr int blockSize = 512;
 constexpr int numVoices = 64;
 
 // One instrument over the whole keyboard: a one-second saw recorded at
-// 44.1 kHz, looped whole, with a long release so nothing ends on its own.
-std::shared_ptr<SF2File> loopedBank()
+// 44.1 kHz, looped whole, with no attack and a long release (10 s, 3986
+// timecents) so nothing ends on its own. Written as a SoundFont below the
+// temporary home and loaded as the editor would.
+juce::File loopedBank()
 {
-    test::SyntheticBank builder;
-    const int saw = builder.addTable (test::sawTable (44100, 100.0, 0.2f));
-    Region region;
-    region.loopStart = 0;
-    region.loopEnd = 44100;
-    region.loopMode = 1;
-    region.release = 10.0f;
-    builder.addInstrument ("Saw", 0, 0, { { saw, region } });
-    return builder.build();
+    test::Sf2Writer sf2;
+    const int saw = sf2.addSample (test::sawTable (44100, 100.0, 0.2f), 44100, 60, 0, 44100);
+    const int instrument = sf2.addInstrument ("Saw", { { test::Sf2Writer::gen (34, -32768), test::Sf2Writer::gen (38, 3986),
+                                                         test::Sf2Writer::gen (54, 1), test::Sf2Writer::sample (saw) } });
+    sf2.addPreset ("Saw", 0, 0, { { test::Sf2Writer::instrument (instrument) } });
+
+    const auto file = platform::profileFolder().getChildFile ("Saw.sf2");
+    sf2.writeTo (file);
+    return file;
 }
 
 struct Rig
@@ -40,7 +44,9 @@ struct Rig
     explicit Rig (int notes)
     {
         processor.prepareToPlay (sampleRate, blockSize);
-        processor.installBankForTesting (loopedBank());
+        juce::String error;
+        if (! processor.loadBank (loopedBank(), error))
+            std::fprintf (stderr, "the bank did not load: %s\n", error.toRawUTF8());
 
         // Keys 30 and up: every voice resamples at a different ratio.
         juce::MidiBuffer midi;

@@ -258,12 +258,6 @@ void QuenvarAudioProcessor::stopAllVoicesAtOnce()
             voice->stopNote (0.0f, false);
 }
 
-void QuenvarAudioProcessor::installBankForTesting (std::shared_ptr<SF2File> bank)
-{
-    const auto path = bank->path;
-    swapInBank (std::move (bank), juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File(), {});
-}
-
 double QuenvarAudioProcessor::getTailLengthSeconds() const
 {
     return 30.0;

@@ -76,10 +76,6 @@ public:
     // selects the instrument named after the file.
     bool loadFile (const juce::File& file, juce::String& errorMessage);
 
-    // INTERIM: swaps an already read bank in exactly as loadBank does. Kept
-    // only until the last test using it reads its bank from a file.
-    void installBankForTesting (std::shared_ptr<SF2File> bank);
-
     class LectorPreset;
 
     juce::AudioProcessorValueTreeState parameters;
