@@ -4,7 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cmath>
 #include <limits>
 
@@ -78,6 +80,66 @@ int semitoneOfLetter (char letter)
     return semitones[letter - 'a'];
 }
 
+struct OpcodeName
+{
+    std::string_view name;
+    Opcode opcode;
+};
+
+// Sorted by name, for a binary search.
+constexpr OpcodeName opcodeNames[] = {
+    { "ampeg_attack", Opcode::ampegAttack },
+    { "ampeg_decay", Opcode::ampegDecay },
+    { "ampeg_delay", Opcode::ampegDelay },
+    { "ampeg_hold", Opcode::ampegHold },
+    { "ampeg_release", Opcode::ampegRelease },
+    { "ampeg_sustain", Opcode::ampegSustain },
+    { "amplitude", Opcode::amplitude },
+    { "default_path", Opcode::defaultPath },
+    { "end", Opcode::end },
+    { "hikey", Opcode::hikey },
+    { "hivel", Opcode::hivel },
+    { "key", Opcode::key },
+    { "lokey", Opcode::lokey },
+    { "loop_end", Opcode::loopEnd },
+    { "loop_mode", Opcode::loopMode },
+    { "loop_start", Opcode::loopStart },
+    { "loopend", Opcode::loopendOld },
+    { "loopmode", Opcode::loopmodeOld },
+    { "loopstart", Opcode::loopstartOld },
+    { "lorand", Opcode::lorand },
+    { "lovel", Opcode::lovel },
+    { "offset", Opcode::offset },
+    { "pan", Opcode::pan },
+    { "pitch_keycenter", Opcode::pitchKeycenter },
+    { "pitch_keytrack", Opcode::pitchKeytrack },
+    { "sample", Opcode::sample },
+    { "seq_position", Opcode::seqPosition },
+    { "transpose", Opcode::transpose },
+    { "trigger", Opcode::trigger },
+    { "tune", Opcode::tune },
+    { "volume", Opcode::volume },
+};
+
+constexpr bool isSortedByName()
+{
+    for (size_t i = 1; i < std::size (opcodeNames); ++i)
+        if (! (opcodeNames[i - 1].name < opcodeNames[i].name))
+            return false;
+    return true;
+}
+
+static_assert (isSortedByName());
+static_assert (std::size (opcodeNames) == (size_t) Opcode::count);
+
+std::optional<Opcode> opcodeNamed (std::string_view name)
+{
+    const auto found = std::lower_bound (std::begin (opcodeNames), std::end (opcodeNames), name, [] (const OpcodeName& entry, std::string_view key) { return entry.name < key; });
+    if (found == std::end (opcodeNames) || found->name != name)
+        return std::nullopt;
+    return found->opcode;
+}
+
 struct LoopModeName
 {
     const char* text;
@@ -93,31 +155,34 @@ constexpr LoopModeName loopModeNames[] = {
 };
 } // namespace
 
-const std::string* find (const SfzMergedOpcodes& opcodes, std::string_view name)
+RegionOpcodes::RegionOpcodes (const SfzHeaderLevels& levels)
 {
-    return opcodes.find (name);
+    for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
+        for (const auto& [name, value] : *level)
+            if (const auto opcode = opcodeNamed (name))
+                values[(size_t) *opcode] = &value;
 }
 
-std::string text (const SfzMergedOpcodes& opcodes, std::string_view name)
+std::string text (const RegionOpcodes& opcodes, Opcode opcode)
 {
-    const auto* value = opcodes.find (name);
+    const auto* value = opcodes.find (opcode);
     return value != nullptr ? *value : std::string();
 }
 
-double number (const SfzMergedOpcodes& opcodes, std::string_view name, double fallback)
+double number (const RegionOpcodes& opcodes, Opcode opcode, double fallback)
 {
-    const auto* value = opcodes.find (name);
+    const auto* value = opcodes.find (opcode);
     return value != nullptr ? decimal (*value) : fallback;
 }
 
-int32_t integer32 (const SfzMergedOpcodes& opcodes, std::string_view name, int32_t fallback)
+int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback)
 {
-    return clampToInteger<int32_t> (number (opcodes, name, fallback));
+    return clampToInteger<int32_t> (number (opcodes, opcode, fallback));
 }
 
-int64_t integer64 (const SfzMergedOpcodes& opcodes, std::string_view name, int64_t fallback)
+int64_t integer64 (const RegionOpcodes& opcodes, Opcode opcode, int64_t fallback)
 {
-    return clampToInteger<int64_t> (number (opcodes, name, (double) fallback));
+    return clampToInteger<int64_t> (number (opcodes, opcode, (double) fallback));
 }
 
 float toFloat (double value)

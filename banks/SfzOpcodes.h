@@ -2,27 +2,78 @@
 
 #include "SfzTokenizer.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace quenvar::sfz
 {
-// Conversions from SFZ opcode values to the instrument model's units. Every
+// The opcodes the reader honours; every other opcode is ignored.
+enum class Opcode
+{
+    ampegAttack,
+    ampegDecay,
+    ampegDelay,
+    ampegHold,
+    ampegRelease,
+    ampegSustain,
+    amplitude,
+    defaultPath,
+    end,
+    hikey,
+    hivel,
+    key,
+    lokey,
+    loopEnd,
+    loopMode,
+    loopStart,
+    loopendOld,
+    loopmodeOld,
+    loopstartOld,
+    lorand,
+    lovel,
+    offset,
+    pan,
+    pitchKeycenter,
+    pitchKeytrack,
+    sample,
+    seqPosition,
+    transpose,
+    trigger,
+    tune,
+    volume,
+    count
+};
+
+// The values of the honoured opcodes that apply to one region, gathered in
+// one pass over its header levels: control first, then global, master,
+// group and region, a later level replacing an earlier one's value. Points
+// into the levels, so it lives only as long as they stay unchanged.
+class RegionOpcodes
+{
+public:
+    explicit RegionOpcodes (const SfzHeaderLevels& levels);
+
+    // The value text, or null when no level gives the opcode.
+    const std::string* find (Opcode opcode) const { return values[(size_t) opcode]; }
+
+private:
+    std::array<const std::string*, (size_t) Opcode::count> values {};
+};
+
+// Conversions from opcode values to the instrument model's units. Every
 // reader of a number takes the value text as a decimal number and gives 0
 // when it is not numeric; an absent opcode gives the stated fallback.
 
-// The value text of an opcode, or null when it is absent.
-const std::string* find (const SfzMergedOpcodes& opcodes, std::string_view name);
-
 // The value text of an opcode, empty when it is absent.
-std::string text (const SfzMergedOpcodes& opcodes, std::string_view name);
+std::string text (const RegionOpcodes& opcodes, Opcode opcode);
 
-double number (const SfzMergedOpcodes& opcodes, std::string_view name, double fallback);
+double number (const RegionOpcodes& opcodes, Opcode opcode, double fallback);
 
 // The number's integer part (fraction dropped), held inside the type's range.
-int32_t integer32 (const SfzMergedOpcodes& opcodes, std::string_view name, int32_t fallback);
-int64_t integer64 (const SfzMergedOpcodes& opcodes, std::string_view name, int64_t fallback);
+int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback);
+int64_t integer64 (const RegionOpcodes& opcodes, Opcode opcode, int64_t fallback);
 
 // A number held inside the range of float, so that converting it is defined.
 float toFloat (double value);

@@ -24,7 +24,7 @@ public:
     // adds. Real instruments stay far below it; include fan-out and nested
     // macros that grow a line exponentially stop here, and the text gathered
     // so far is what the reader sees.
-    static constexpr size_t maximumWork = size_t (16) << 20;
+    static constexpr size_t maximumWork = size_t (4) << 20;
 
     // The preprocessed text (UTF-8), one "\n" after every line. depth is 0
     // for the main file; deeper than maximumIncludeDepth gives nothing.

@@ -16,7 +16,7 @@ std::vector<SfzRegionDef> parseSfzFile (const juce::File& file)
     std::vector<SfzRegionDef> definitions;
     tokenizeSfz (text, [&] (const SfzHeaderLevels& levels)
                  {
-                     if (auto definition = buildSfzRegion (SfzMergedOpcodes (levels), sfz::noteOffset (levels.control), sampleFolder))
+                     if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), sampleFolder))
                          definitions.push_back (std::move (*definition));
                  });
     return definitions;

@@ -9,6 +9,8 @@ namespace quenvar
 {
 namespace
 {
+using sfz::Opcode;
+
 uint8_t toMidiRange (int64_t value)
 {
     return (uint8_t) std::clamp<int64_t> (value, 0, 127);
@@ -16,19 +18,19 @@ uint8_t toMidiRange (int64_t value)
 
 // Of alternating samples (sequences, random choice) only the first member
 // is played; release triggers are not supported.
-bool isPlayedOnNoteOn (const SfzMergedOpcodes& opcodes)
+bool isPlayedOnNoteOn (const sfz::RegionOpcodes& opcodes)
 {
-    const auto trigger = sfz::toLowerAscii (sfz::text (opcodes, "trigger"));
+    const auto trigger = sfz::toLowerAscii (sfz::text (opcodes, Opcode::trigger));
     if (trigger == "release" || trigger == "release_key")
         return false;
 
-    return sfz::number (opcodes, "seq_position", 1.0) <= 1.0
-           && sfz::number (opcodes, "lorand", 0.0) <= 0.0;
+    return sfz::number (opcodes, Opcode::seqPosition, 1.0) <= 1.0
+           && sfz::number (opcodes, Opcode::lorand, 0.0) <= 0.0;
 }
 
-juce::File samplePath (const SfzMergedOpcodes& opcodes, const juce::File& sampleFolder)
+juce::File samplePath (const sfz::RegionOpcodes& opcodes, const juce::File& sampleFolder)
 {
-    auto path = sfz::text (opcodes, "default_path") + sfz::text (opcodes, "sample");
+    auto path = sfz::text (opcodes, Opcode::defaultPath) + sfz::text (opcodes, Opcode::sample);
     std::replace (path.begin(), path.end(), '\\', '/');
     return sampleFolder.getChildFile (juce::String::fromUTF8 (path.data(), (int) path.size()));
 }
@@ -38,82 +40,82 @@ struct Keys
     int64_t lo, hi, centre;
 };
 
-Keys readKeys (const SfzMergedOpcodes& opcodes, int64_t noteOffset)
+Keys readKeys (const sfz::RegionOpcodes& opcodes, int64_t noteOffset)
 {
-    if (const auto* key = sfz::find (opcodes, "key"))
+    if (const auto* key = opcodes.find (Opcode::key))
     {
         const auto value = sfz::note (*key, 60, noteOffset);
         return { value, value, value };
     }
 
-    auto keyOf = [&] (const char* name, int64_t fallback)
+    auto keyOf = [&] (Opcode opcode, int64_t fallback)
     {
-        const auto* text = sfz::find (opcodes, name);
+        const auto* text = opcodes.find (opcode);
         return text != nullptr ? sfz::note (*text, fallback, noteOffset) : fallback;
     };
-    return { keyOf ("lokey", 0), keyOf ("hikey", 127), keyOf ("pitch_keycenter", 60) };
+    return { keyOf (Opcode::lokey, 0), keyOf (Opcode::hikey, 127), keyOf (Opcode::pitchKeycenter, 60) };
 }
 
-void setTuning (Region& region, const SfzMergedOpcodes& opcodes)
+void setTuning (Region& region, const sfz::RegionOpcodes& opcodes)
 {
-    region.coarseTune = sfz::integer32 (opcodes, "transpose", 0);
-    region.fineTune = sfz::integer32 (opcodes, "tune", 0);
-    region.keytrack = sfz::toFloat (sfz::number (opcodes, "pitch_keytrack", 100.0));
+    region.coarseTune = sfz::integer32 (opcodes, Opcode::transpose, 0);
+    region.fineTune = sfz::integer32 (opcodes, Opcode::tune, 0);
+    region.keytrack = sfz::toFloat (sfz::number (opcodes, Opcode::pitchKeytrack, 100.0));
 }
 
-void setLevel (Region& region, const SfzMergedOpcodes& opcodes)
+void setLevel (Region& region, const sfz::RegionOpcodes& opcodes)
 {
-    region.attenuation = sfz::attenuation (sfz::number (opcodes, "amplitude", 100.0), sfz::number (opcodes, "volume", 0.0));
-    region.pan = sfz::toFloat (std::clamp (sfz::number (opcodes, "pan", 0.0) * 0.5, -50.0, 50.0));
+    region.attenuation = sfz::attenuation (sfz::number (opcodes, Opcode::amplitude, 100.0), sfz::number (opcodes, Opcode::volume, 0.0));
+    region.pan = sfz::toFloat (std::clamp (sfz::number (opcodes, Opcode::pan, 0.0) * 0.5, -50.0, 50.0));
 }
 
 struct EnvelopeTime
 {
-    const char* opcode;
+    Opcode opcode;
     float Region::*field;
 };
 
 constexpr EnvelopeTime envelopeTimes[] = {
-    { "ampeg_delay", &Region::delay },
-    { "ampeg_attack", &Region::attack },
-    { "ampeg_hold", &Region::hold },
-    { "ampeg_decay", &Region::decay },
+    { Opcode::ampegDelay, &Region::delay },
+    { Opcode::ampegAttack, &Region::attack },
+    { Opcode::ampegHold, &Region::hold },
+    { Opcode::ampegDecay, &Region::decay },
 };
 
-void setEnvelope (Region& region, const SfzMergedOpcodes& opcodes)
+void setEnvelope (Region& region, const sfz::RegionOpcodes& opcodes)
 {
     for (const auto& time : envelopeTimes)
         region.*time.field = sfz::toFloat (std::max (0.0, sfz::number (opcodes, time.opcode, 0.0)));
 
-    region.release = std::max (minimumRelease, sfz::toFloat (sfz::number (opcodes, "ampeg_release", 0.001)));
-    region.sustainAttenuation = sfz::sustainAttenuation (sfz::number (opcodes, "ampeg_sustain", 100.0));
+    region.release = std::max (minimumRelease, sfz::toFloat (sfz::number (opcodes, Opcode::ampegRelease, 0.001)));
+    region.sustainAttenuation = sfz::sustainAttenuation (sfz::number (opcodes, Opcode::ampegSustain, 100.0));
 }
 
-void setSampleWindow (SfzRegionDef& definition, const SfzMergedOpcodes& opcodes)
+void setSampleWindow (SfzRegionDef& definition, const sfz::RegionOpcodes& opcodes)
 {
-    definition.offset = std::max<int64_t> (0, sfz::integer64 (opcodes, "offset", 0));
-    definition.end = sfz::integer64 (opcodes, "end", -1);
+    definition.offset = std::max<int64_t> (0, sfz::integer64 (opcodes, Opcode::offset, 0));
+    definition.end = sfz::integer64 (opcodes, Opcode::end, -1);
 
-    auto modeText = sfz::text (opcodes, "loop_mode");
+    auto modeText = sfz::text (opcodes, Opcode::loopMode);
     if (modeText.empty())
-        modeText = sfz::text (opcodes, "loopmode");
+        modeText = sfz::text (opcodes, Opcode::loopmodeOld);
     definition.loopMode = sfz::loopMode (modeText);
 
-    auto frameOf = [&] (const char* name, const char* oldName)
+    auto frameOf = [&] (Opcode opcode, Opcode oldOpcode)
     {
-        return sfz::integer64 (opcodes, sfz::find (opcodes, name) != nullptr ? name : oldName, -1);
+        return sfz::integer64 (opcodes, opcodes.find (opcode) != nullptr ? opcode : oldOpcode, -1);
     };
-    definition.loopStart = frameOf ("loop_start", "loopstart");
-    definition.loopEnd = frameOf ("loop_end", "loopend");
+    definition.loopStart = frameOf (Opcode::loopStart, Opcode::loopstartOld);
+    definition.loopEnd = frameOf (Opcode::loopEnd, Opcode::loopendOld);
 }
 } // namespace
 
-std::optional<SfzRegionDef> buildSfzRegion (const SfzMergedOpcodes& opcodes, int64_t noteOffset, const juce::File& sampleFolder)
+std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, const juce::File& sampleFolder)
 {
     if (! isPlayedOnNoteOn (opcodes))
         return std::nullopt;
 
-    const auto sample = sfz::text (opcodes, "sample");
+    const auto sample = sfz::text (opcodes, Opcode::sample);
     if (sample.empty() || sample[0] == '*')
         return std::nullopt;
 
@@ -124,8 +126,8 @@ std::optional<SfzRegionDef> buildSfzRegion (const SfzMergedOpcodes& opcodes, int
     const auto keys = readKeys (opcodes, noteOffset);
     region.loKey = toMidiRange (keys.lo);
     region.hiKey = toMidiRange (keys.hi);
-    region.loVel = toMidiRange (sfz::integer32 (opcodes, "lovel", 0));
-    region.hiVel = toMidiRange (sfz::integer32 (opcodes, "hivel", 127));
+    region.loVel = toMidiRange (sfz::integer32 (opcodes, Opcode::lovel, 0));
+    region.hiVel = toMidiRange (sfz::integer32 (opcodes, Opcode::hivel, 127));
     if (region.hiKey < region.loKey || region.hiVel < region.loVel)
         return std::nullopt;
     region.rootKey = toMidiRange (keys.centre);

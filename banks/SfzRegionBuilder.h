@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SfzRegionDef.h"
-#include "SfzTokenizer.h"
+#include "SfzOpcodes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,14 +9,14 @@
 
 namespace quenvar
 {
-// Third stage of the SFZ reader: turns the merged opcodes of one region into
+// Third stage of the SFZ reader: turns the opcodes that apply to one region into
 // a definition, or nothing when the region is not played: release-triggered
 // regions, later members of a sequence or random set, regions without a
 // usable sample, and empty key or velocity ranges.
 //
 // noteOffset is added to every key the region gives; relative sample paths
 // are resolved against sampleFolder (the folder of the main .sfz file).
-std::optional<SfzRegionDef> buildSfzRegion (const SfzMergedOpcodes& opcodes,
+std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes,
                                             int64_t noteOffset,
                                             const juce::File& sampleFolder);
 } // namespace quenvar

@@ -2,8 +2,6 @@
 
 #include "SfzText.h"
 
-#include <algorithm>
-
 namespace quenvar
 {
 namespace
@@ -130,39 +128,6 @@ private:
     bool regionPending = false;
 };
 } // namespace
-
-SfzMergedOpcodes::SfzMergedOpcodes (const SfzHeaderLevels& levels)
-{
-    const SfzOpcodeMap* const order[] = { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region };
-
-    size_t total = 0;
-    for (const auto* level : order)
-        total += level->size();
-    entries.reserve (total);
-
-    // Every level is sorted already; after a stable sort the last entry of a
-    // run of equal names comes from the latest level, and that one is kept.
-    for (const auto* level : order)
-        for (const auto& [name, value] : *level)
-            entries.emplace_back (name, &value);
-
-    std::stable_sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) { return a.first < b.first; });
-
-    auto kept = entries.begin();
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry)
-    {
-        const auto next = entry + 1;
-        if (next == entries.end() || next->first != entry->first)
-            *kept++ = *entry;
-    }
-    entries.erase (kept, entries.end());
-}
-
-const std::string* SfzMergedOpcodes::find (std::string_view name) const
-{
-    const auto found = std::lower_bound (entries.begin(), entries.end(), name, [] (const Entry& entry, std::string_view key) { return entry.first < key; });
-    return (found != entries.end() && found->first == name) ? found->second : nullptr;
-}
 
 void tokenizeSfz (const std::string& text, const std::function<void (const SfzHeaderLevels&)>& regionEnded)
 {

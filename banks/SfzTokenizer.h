@@ -3,8 +3,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace quenvar
 {
@@ -16,26 +14,6 @@ using SfzOpcodeMap = std::map<std::string, std::string, std::less<>>;
 struct SfzHeaderLevels
 {
     SfzOpcodeMap control, global, master, group, region;
-};
-
-// Everything that applies to one region, merged from its header levels:
-// control first, then global, master, group and region, a later level
-// replacing an earlier one's value for the same opcode. A view into the
-// levels: valid only while they are unchanged (during the regionEnded call).
-class SfzMergedOpcodes
-{
-public:
-    explicit SfzMergedOpcodes (const SfzHeaderLevels& levels);
-
-    // The value of an opcode, or null when no level gives it.
-    const std::string* find (std::string_view name) const;
-
-    using Entry = std::pair<std::string_view, const std::string*>;
-    std::vector<Entry>::const_iterator begin() const { return entries.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries.end(); }
-
-private:
-    std::vector<Entry> entries; // sorted by name, one per name
 };
 
 // Second stage of the SFZ reader: reads headers and opcode=value pairs from

@@ -8,16 +8,18 @@ using quenvar::test::SfzFixture;
 
 namespace
 {
-// The merged opcodes of every region the tokenizer closes.
+// Every region's opcodes as they apply to it: each header level in turn, a
+// later level replacing an earlier one's value.
 std::vector<SfzOpcodeMap> regionsOf (const std::string& text)
 {
     std::vector<SfzOpcodeMap> regions;
     tokenizeSfz (text, [&] (const SfzHeaderLevels& levels)
                  {
-                     SfzOpcodeMap copy;
-                     for (const auto& [name, value] : SfzMergedOpcodes (levels))
-                         copy.emplace (name, *value);
-                     regions.push_back (copy);
+                     SfzOpcodeMap merged;
+                     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
+                         for (const auto& [name, value] : *level)
+                             merged[name] = value;
+                     regions.push_back (merged);
                  });
     return regions;
 }
