@@ -3,6 +3,7 @@
 #include "../banks/BankMap.h"
 #include "../banks/BankReader.h"
 #include "../banks/DefaultBank.h"
+#include "../editor/QuenvarAudioProcessorEditor.h"
 #include "../language/Language.h"
 #include "../voice/OrchestraVoice.h"
 #include "LectorPreset.h"
@@ -280,7 +281,7 @@ bool QuenvarAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* QuenvarAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuenvarAudioProcessorEditor (*this);
 }
 
 bool QuenvarAudioProcessor::hasEditor() const

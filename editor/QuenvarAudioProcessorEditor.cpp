@@ -1,0 +1,452 @@
+#include "QuenvarAudioProcessorEditor.h"
+
+#include "KeyLayout.h"
+#include "download/DownloadStatusText.h"
+#include "download/InstalledBanks.h"
+#include "language/Language.h"
+#include "platform/KeyState.h"
+#include "platform/UserFolders.h"
+
+namespace quenvar
+{
+namespace
+{
+const juce::Colour backgroundColour (0xFF181A1E);
+const juce::Colour accent (QuenvarAudioProcessorEditor::accentColour);
+const juce::Colour separatorColour (0x80D4AF37);
+const juce::Colour dimText (0xFF96969B);
+const juce::Colour lightText (0xFFDEDEDE);
+const juce::Colour warningText (0xFFEB6E5A);
+
+constexpr int windowWidth = 760;
+constexpr int windowHeight = 440;
+
+// The language is read before any member makes its text, so the reading has
+// to happen while the first base class is being built.
+QuenvarAudioProcessor& withLanguageRefreshed (QuenvarAudioProcessor& processor)
+{
+    refreshLanguage();
+    return processor;
+}
+
+bool isBusyState (int state)
+{
+    return state >= (int) DownloadState::searching && state <= (int) DownloadState::installing;
+}
+
+juce::String languageChangeNote (const juce::String& code)
+{
+    return resolvesToEnglish (code)
+             ? juce::String ("Close and reopen the window (or restart the app) to apply the language.")
+             : juce::String::fromUTF8 ("Cierra y vuelve a abrir la ventana (o reinicia la aplicaci\xc3\xb3n) para aplicar el idioma.");
+}
+} // namespace
+
+QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor& p)
+    : juce::AudioProcessorEditor (withLanguageRefreshed (p)),
+      audioProcessor (p),
+      loadButton (tr ("Cargar SoundFont...")),
+      downloadButton (tr ("Descargar sonidos")),
+      instrumentLabel ({}, tr ("Instrumento:")),
+      keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+{
+    setUpTitle();
+    addAndMakeVisible (loadButton);
+    setUpLanguageBox();
+    loadButton.onClick = [this] { loadButtonClicked(); };
+
+    statusLabel.setColour (juce::Label::textColourId, dimText);
+    addAndMakeVisible (statusLabel);
+
+    addAndMakeVisible (instrumentLabel);
+    instrumentLabel.setColour (juce::Label::textColourId, lightText);
+
+    instrumentBox.setTextWhenNothingSelected (tr ("Sin SoundFont cargado"));
+    addAndMakeVisible (instrumentBox);
+    instrumentBox.onChange = [this] { instrumentChosen(); };
+
+    setUpParameterControl (gainControl, tr ("Volumen"), " dB", "gain");
+    setUpParameterControl (attackControl, tr ("Ataque"), tr (" \xc3\x97"), "attack");
+    setUpParameterControl (releaseControl, tr ("Liberación"), tr (" \xc3\x97"), "release");
+    setUpParameterControl (reverbMixControl, tr ("Reverberación"), {}, "reverbMix");
+    setUpParameterControl (reverbSizeControl, tr ("Sala"), {}, "reverbSize");
+    setUpParameterControl (transposeControl, tr ("Transposición"), " st", "transpose");
+
+    setUpKeyboardAndHint();
+    setUpDownloadControls();
+
+    lastDownloadState = (int) audioProcessor.downloader.getState();
+    audioProcessor.addChangeListener (this);
+    startTimer (200);
+    setWantsKeyboardFocus (true);
+    setSize (windowWidth, windowHeight);
+    setResizable (false, false);
+
+    refreshInstrumentBox();
+    refreshStatus();
+    timerCallback();
+}
+
+QuenvarAudioProcessorEditor::~QuenvarAudioProcessorEditor()
+{
+    audioProcessor.removeChangeListener (this);
+    for (const auto& held : heldKeys)
+        audioProcessor.keyboardState.noteOff (1, held.note, 0.0f);
+    heldKeys.clear();
+}
+
+void QuenvarAudioProcessorEditor::setUpTitle()
+{
+    titleLabel.setText ("Velmora Orchestra", juce::dontSendNotification);
+    titleLabel.setFont (juce::Font (24.0f, juce::Font::bold));
+    titleLabel.setColour (juce::Label::textColourId, accent);
+    addAndMakeVisible (titleLabel);
+}
+
+void QuenvarAudioProcessorEditor::setUpLanguageBox()
+{
+    languageBox.addItem (tr ("Idioma: automático"), 1);
+    languageBox.addItem (juce::String::fromUTF8 ("Idioma: Espa\xc3\xb1ol"), 2);
+    languageBox.addItem ("Language: English", 3);
+
+    const auto setting = readLanguageSetting();
+    languageBox.setSelectedId (setting == "es" ? 2 : setting == "en" ? 3 : 1, juce::dontSendNotification);
+    languageBox.setTooltip (tr ("El idioma del plugin. Se aplica al volver a abrir la ventana."));
+    languageBox.onChange = [this] { languageChosen(); };
+    addAndMakeVisible (languageBox);
+}
+
+void QuenvarAudioProcessorEditor::setUpParameterControl (ParameterControl& control,
+                                                         const juce::String& caption,
+                                                         const juce::String& suffix,
+                                                         const char* parameterID)
+{
+    if (audioProcessor.parameters.getParameter (parameterID) != nullptr)
+        control.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.parameters, parameterID, control.slider);
+
+    auto& slider = control.slider;
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 76, 18);
+    slider.setTextValueSuffix (suffix);
+    slider.setColour (juce::Slider::rotarySliderFillColourId, accent);
+    slider.setColour (juce::Slider::thumbColourId, accent);
+    slider.setColour (juce::Slider::textBoxTextColourId, lightText);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+    slider.setColour (juce::Label::textColourId, lightText);
+
+    control.label.setText (caption, juce::dontSendNotification);
+    control.label.setJustificationType (juce::Justification::centred);
+    control.label.setColour (juce::Label::textColourId, dimText);
+
+    addAndMakeVisible (slider);
+    addAndMakeVisible (control.label);
+}
+
+void QuenvarAudioProcessorEditor::setUpKeyboardAndHint()
+{
+    keyboard.setAvailableRange (21, 108);
+    keyboard.setLowestVisibleKey (48);
+    addAndMakeVisible (keyboard);
+
+    hintLabel.setText (tr ("Teclado del ordenador: A..L = notas, Z/X = octava"), juce::dontSendNotification);
+    hintLabel.setJustificationType (juce::Justification::centredRight);
+    hintLabel.setColour (juce::Label::textColourId, dimText);
+    addAndMakeVisible (hintLabel);
+}
+
+void QuenvarAudioProcessorEditor::setUpDownloadControls()
+{
+    downloadButton.onClick = [this] { downloadButtonClicked(); };
+    addChildComponent (downloadButton);
+
+    progressBar.setColour (juce::ProgressBar::foregroundColourId, accent);
+    progressBar.setPercentageDisplay (false);
+    addChildComponent (progressBar);
+}
+
+std::array<QuenvarAudioProcessorEditor::ParameterControl*, 6> QuenvarAudioProcessorEditor::parameterControls()
+{
+    return { &gainControl, &attackControl, &releaseControl, &reverbMixControl, &reverbSizeControl, &transposeControl };
+}
+
+void QuenvarAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+    g.setColour (separatorColour);
+    g.drawLine (16.0f, 84.0f, (float) getWidth() - 16.0f, 84.0f, 1.0f);
+}
+
+void QuenvarAudioProcessorEditor::resized()
+{
+    auto area = getLocalBounds().reduced (16);
+
+    auto top = area.removeFromTop (34);
+    loadButton.setBounds (top.removeFromRight (160));
+    top.removeFromRight (8);
+    if (downloadButton.isVisible())
+    {
+        downloadButton.setBounds (top.removeFromRight (190));
+        top.removeFromRight (8);
+    }
+    languageBox.setBounds (top.removeFromRight (160).withSizeKeepingCentre (160, 26));
+    titleLabel.setBounds (top);
+
+    area.removeFromTop (6);
+    auto row = area.removeFromTop (18);
+    const auto fullStatusRow = row;
+    progressBar.setBounds (row.removeFromRight (240).withSizeKeepingCentre (240, 8));
+    if (progressBar.isVisible())
+    {
+        row.removeFromRight (12);
+        statusLabel.setBounds (row);
+    }
+    else
+    {
+        statusLabel.setBounds (fullStatusRow);
+    }
+
+    area.removeFromTop (8);
+    row = area.removeFromTop (30);
+    instrumentLabel.setBounds (row.removeFromLeft (90));
+    instrumentBox.setBounds (row.removeFromLeft (430));
+
+    area.removeFromTop (20);
+    layOutControls (area.removeFromTop (176));
+
+    area.removeFromTop (8);
+    hintLabel.setBounds (area.removeFromTop (16));
+    area.removeFromTop (4);
+    keyboard.setBounds (area.removeFromBottom (96));
+}
+
+void QuenvarAudioProcessorEditor::layOutControls (juce::Rectangle<int> controlArea)
+{
+    const int columnWidth = controlArea.getWidth() / 6;
+    for (auto* control : parameterControls())
+    {
+        auto column = controlArea.removeFromLeft (columnWidth).reduced (6, 0);
+        control->label.setBounds (column.removeFromTop (20));
+        control->slider.setBounds (column);
+    }
+}
+
+void QuenvarAudioProcessorEditor::timerCallback()
+{
+    auto& downloader = audioProcessor.downloader;
+    const int state = (int) downloader.getState();
+    const bool busy = downloader.isBusy();
+    const bool installed = findInstalledBankFolder().isDirectory();
+
+    downloadButton.setButtonText (busy ? tr ("Cancelar descarga")
+                                       : installed ? tr ("Volver a descargar sonidos")
+                                                   : tr ("Descargar sonidos"));
+
+    if (! downloadButton.isVisible())
+    {
+        downloadButton.setVisible (true);
+        resized();
+    }
+    if (progressBar.isVisible() != busy)
+    {
+        progressBar.setVisible (busy);
+        resized();
+    }
+
+    if (busy)
+    {
+        const bool indeterminate = state == (int) DownloadState::searching || state == (int) DownloadState::verifying;
+        downloadProgress = indeterminate ? -1.0 : downloader.getProgress();
+        statusLabel.setText (downloadStatusText(), juce::dontSendNotification);
+        statusLabel.setColour (juce::Label::textColourId, accent);
+    }
+
+    if (state == lastDownloadState)
+        return;
+    lastDownloadState = state;
+    reactToDownloadState (state);
+}
+
+void QuenvarAudioProcessorEditor::reactToDownloadState (int newState)
+{
+    if (newState == (int) DownloadState::installed)
+    {
+        juce::String error;
+        const bool ok = audioProcessor.loadBank (audioProcessor.downloader.getInstalledFolder(), error);
+        notice = ok ? juce::String() : tr (error.toRawUTF8());
+        refreshStatus();
+        refreshInstrumentBox();
+    }
+    else if (newState == (int) DownloadState::failed || newState > (int) DownloadState::cancelled)
+    {
+        notice = downloadStatusText();
+        refreshStatus();
+    }
+    else if (newState == (int) DownloadState::cancelled)
+    {
+        notice.clear();
+        refreshStatus();
+    }
+}
+
+juce::String QuenvarAudioProcessorEditor::downloadStatusText() const
+{
+    const auto& downloader = audioProcessor.downloader;
+    return quenvar::downloadStatusText (downloader.getState(),
+                                        downloader.getError(),
+                                        downloader.getDownloadedBytes(),
+                                        downloader.getTotalBytes(),
+                                        downloader.getProgress());
+}
+
+void QuenvarAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refreshInstrumentBox();
+    refreshStatus();
+}
+
+void QuenvarAudioProcessorEditor::refreshStatus()
+{
+    if (notice.isNotEmpty())
+    {
+        statusLabel.setText (notice, juce::dontSendNotification);
+        statusLabel.setColour (juce::Label::textColourId, warningText);
+        return;
+    }
+
+    if (const auto bank = audioProcessor.getCurrentBank())
+    {
+        const auto name = juce::File (bank->path).getFileName();
+        statusLabel.setText (name + tr ("  \xe2\x80\xa2  ") + juce::String (audioProcessor.getNumPrograms()) + tr (" instrumentos"),
+                             juce::dontSendNotification);
+        statusLabel.setColour (juce::Label::textColourId, dimText);
+        return;
+    }
+
+    statusLabel.setText (tr ("Sin sonidos: pulsa \"Descargar sonidos\" (o carga un .sf2 o .sfz tuyo)"), juce::dontSendNotification);
+    statusLabel.setColour (juce::Label::textColourId, warningText);
+}
+
+void QuenvarAudioProcessorEditor::refreshInstrumentBox()
+{
+    instrumentBox.clear (juce::dontSendNotification);
+
+    const int count = audioProcessor.getNumPrograms();
+    for (int i = 0; i < count; ++i)
+    {
+        auto text = audioProcessor.getProgramName (i);
+        if (text.isEmpty())
+            text = "Preset " + juce::String (i);
+        instrumentBox.addItem (text, i + 1);
+    }
+
+    instrumentBox.setSelectedId (audioProcessor.currentPreset.load() + 1, juce::dontSendNotification);
+    instrumentBox.setEnabled (audioProcessor.getCurrentBank() != nullptr);
+}
+
+void QuenvarAudioProcessorEditor::instrumentChosen()
+{
+    const int id = instrumentBox.getSelectedId();
+    if (id > 0)
+        audioProcessor.selectPreset (id - 1);
+}
+
+void QuenvarAudioProcessorEditor::languageChosen()
+{
+    const int item = languageBox.getSelectedId();
+    const juce::String code = item == 2 ? "es" : item == 3 ? "en" : "auto";
+
+    writeLanguageSetting (code);
+
+    notice = languageChangeNote (code);
+    refreshStatus();
+    notice.clear();
+}
+
+void QuenvarAudioProcessorEditor::loadButtonClicked()
+{
+    const auto profile = platform::profileFolder();
+    const auto startFolder = profile == juce::File() ? juce::File ("/Documents") : profile.getChildFile ("Documents");
+
+    fileChooser = std::make_unique<juce::FileChooser> (tr ("Selecciona un banco de sonido (.sf2 o .sfz)"), startFolder, "*.sf2;*.sfz");
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [this] (const juce::FileChooser& chooser) { fileChosen (chooser); });
+}
+
+void QuenvarAudioProcessorEditor::fileChosen (const juce::FileChooser& chooser)
+{
+    const auto file = chooser.getResult();
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return;
+
+    juce::String error;
+    if (audioProcessor.loadFile (file, error))
+        notice.clear();
+    else
+        notice = error.isNotEmpty() ? tr (error.toRawUTF8()) : tr ("Error al cargar el SoundFont.");
+
+    refreshStatus();
+    refreshInstrumentBox();
+}
+
+void QuenvarAudioProcessorEditor::downloadButtonClicked()
+{
+    auto& downloader = audioProcessor.downloader;
+    if (downloader.isBusy())
+    {
+        downloader.cancel();
+    }
+    else
+    {
+        notice.clear();
+        downloader.start();
+    }
+    timerCallback();
+}
+
+bool QuenvarAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto character = key.getTextCharacter();
+
+    if (character == 'Z' || character == 'z')
+    {
+        keyboardOctave = std::max (keyboardOctave - 1, lowestKeyboardOctave);
+        return true;
+    }
+    if (character == 'X' || character == 'x')
+    {
+        keyboardOctave = std::min (keyboardOctave + 1, highestKeyboardOctave);
+        return true;
+    }
+
+    const int offset = keyLayoutOffset (character);
+    if (offset < 0)
+        return false;
+
+    const int note = keyLayoutNote (offset, keyboardOctave);
+    const int keyCode = (int) juce::CharacterFunctions::toUpperCase (character);
+
+    for (const auto& held : heldKeys)
+        if (held.keyCode == keyCode)
+            return true; // an automatic repeat of a key already sounding
+
+    heldKeys.add ({ keyCode, note });
+    audioProcessor.keyboardState.noteOn (1, note, 1.0f);
+    return true;
+}
+
+bool QuenvarAudioProcessorEditor::keyStateChanged (bool isKeyDown)
+{
+    if (isKeyDown)
+        return false;
+
+    for (int i = heldKeys.size(); --i >= 0;)
+    {
+        const auto held = heldKeys.getReference (i);
+        if (platform::isKeyCurrentlyDown (held.keyCode))
+            continue;
+        audioProcessor.keyboardState.noteOff (1, held.note, 0.0f);
+        heldKeys.remove (i);
+    }
+    return false;
+}
+} // namespace quenvar

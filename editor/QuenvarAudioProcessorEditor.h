@@ -1,0 +1,89 @@
+#pragma once
+
+#include "processor/QuenvarAudioProcessor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+namespace quenvar
+{
+// The instrument's window: title row with language box, download and load
+// buttons; status line with the download's progress; instrument list; six
+// knobs; keyboard hint; on-screen piano. Plays from the computer keyboard.
+class QuenvarAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::ChangeListener,
+                                    public juce::Timer
+{
+public:
+    explicit QuenvarAudioProcessorEditor (QuenvarAudioProcessor&);
+    ~QuenvarAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void resized() override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void refreshStatus();
+    void refreshInstrumentBox();
+    juce::String downloadStatusText() const;
+
+    static constexpr juce::uint32 accentColour = 0xFFD4AF37;
+
+    // One parameter's knob, caption and the attachment that keeps the knob
+    // and the parameter in step.
+    struct ParameterControl
+    {
+        juce::Slider slider;
+        juce::Label label;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    // A computer key that holds a note: its upper-case character and the note
+    // its press started, so the release ends that same note.
+    struct HeldKey
+    {
+        int keyCode = 0;
+        int note = 0;
+    };
+
+private:
+    friend struct EditorInspector;
+
+    void setUpTitle();
+    void setUpLanguageBox();
+    void setUpParameterControl (ParameterControl& control, const juce::String& caption, const juce::String& suffix, const char* parameterID);
+    void setUpKeyboardAndHint();
+    void setUpDownloadControls();
+
+    void languageChosen();
+    void loadButtonClicked();
+    void fileChosen (const juce::FileChooser& chooser);
+    void instrumentChosen();
+    void downloadButtonClicked();
+    void reactToDownloadState (int newState);
+    void layOutControls (juce::Rectangle<int> controlArea);
+    std::array<ParameterControl*, 6> parameterControls();
+
+    QuenvarAudioProcessor& audioProcessor;
+    juce::Label titleLabel;
+    juce::TextButton loadButton;
+    juce::TextButton downloadButton;
+    double downloadProgress = 0.0;
+    juce::ProgressBar progressBar { downloadProgress };
+    int lastDownloadState = 0;
+    juce::ComboBox languageBox;
+    juce::Label statusLabel;
+    juce::Label instrumentLabel;
+    juce::ComboBox instrumentBox;
+    juce::MidiKeyboardComponent keyboard;
+    ParameterControl gainControl, attackControl, releaseControl, reverbMixControl, reverbSizeControl, transposeControl;
+    juce::Label hintLabel;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::String notice;
+    int keyboardOctave = 4;
+    juce::Array<HeldKey> heldKeys;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvarAudioProcessorEditor)
+};
+} // namespace quenvar

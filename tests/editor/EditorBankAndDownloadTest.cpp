@@ -1,0 +1,224 @@
+#include "EditorInspector.h"
+#include "language/Language.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/Sf2Writer.h"
+#include "support/TemporaryHome.h"
+#include "support/WavWriter.h"
+
+#include <gtest/gtest.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+
+using namespace quenvar;
+using namespace quenvar::test;
+
+namespace
+{
+const juce::Colour warningColour (0xFFEB6E5A);
+const juce::Colour dimColour (0xFF96969B);
+
+juce::MemoryBlock smallSoundFont (const std::vector<juce::String>& presetNames)
+{
+    Sf2Writer sf2;
+    const int sample = sf2.addSample (std::vector<int16_t> (400, 1000), 44100, 60, 100, 300);
+    const int inst = sf2.addInstrument ("Inst", { { Sf2Writer::sample (sample) } });
+    for (size_t i = 0; i < presetNames.size(); ++i)
+        sf2.addPreset (presetNames[i], 0, (int) i, { { Sf2Writer::instrument (inst) } });
+    return sf2.toMemory();
+}
+
+juce::MemoryBlock zipOf (const juce::String& name, const juce::MemoryBlock& content)
+{
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream (content, true), 6, name, juce::Time::getCurrentTime());
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    return out.getMemoryBlock();
+}
+
+// The maker's bank is an SFZ folder: two instruments sharing one sample.
+juce::MemoryBlock sfzBankArchive()
+{
+    WavWriter wav;
+    wav.channels = { sineWave (4410, 440.0, 44100.0) };
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream (wav.toMemory(), true), 6, "Norvane Orquesta/Samples/la.wav", juce::Time::getCurrentTime());
+    for (auto* name : { "Tutti", "Cuerdas" })
+    {
+        const juce::String text = "<region> sample=Samples/la.wav pitch_keycenter=69\n";
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 6,
+                          juce::String ("Norvane Orquesta/") + name + ".sfz", juce::Time::getCurrentTime());
+    }
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    return out.getMemoryBlock();
+}
+
+juce::String catalogueFor (const LoopbackHttpServer& server, const juce::MemoryBlock& archive)
+{
+    return "{ \"bancos\": [ { \"url\": \"" + server.url ("/bank.zip") + "\", \"carpeta\": \"Norvane Orquesta\", \"sha256\": \""
+         + juce::SHA256 (archive).toHexString() + "\", \"bytes\": " + juce::String ((juce::int64) archive.getSize())
+         + ", \"id\": \"orquesta\", \"version\": 3 } ] }";
+}
+
+struct EditorWithBanks : ::testing::Test
+{
+    TemporaryHome home;
+    bool savedFlag = englishUi.load();
+    std::unique_ptr<QuenvarAudioProcessor> processor;
+    std::unique_ptr<QuenvarAudioProcessorEditor> editor;
+
+    EditorWithBanks()
+    {
+        writeLanguageSetting ("en");
+        processor = std::make_unique<QuenvarAudioProcessor>();
+    }
+
+    ~EditorWithBanks() override
+    {
+        editor.reset();
+        processor.reset();
+        englishUi.store (savedFlag);
+    }
+
+    void open() { editor = std::make_unique<QuenvarAudioProcessorEditor> (*processor); }
+    EditorInspector inspect() { return { *editor }; }
+
+    // Ticks the window's poll until the worker reaches `state`.
+    bool pollUntil (DownloadState state, int timeoutMs = 60000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            const bool reached = processor->downloader.getState() == state;
+            editor->timerCallback();
+            if (reached)
+                return true;
+            juce::Thread::sleep (20);
+        }
+        return false;
+    }
+};
+} // namespace
+
+TEST_F (EditorWithBanks, StatusAndInstrumentBoxDescribeTheLoadedBank)
+{
+    const auto file = home.home().getChildFile ("Strings.sf2");
+    file.replaceWithData (smallSoundFont ({ "Violins" }).getData(), smallSoundFont ({ "Violins" }).getSize());
+    juce::String error;
+    ASSERT_TRUE (processor->loadBank (file, error)) << error;
+    open();
+
+    auto ui = inspect();
+    EXPECT_EQ (ui.status().getText(), juce::String::fromUTF8 ("Strings.sf2  \xe2\x80\xa2  1 instruments"));
+    EXPECT_EQ (ui.status().findColour (juce::Label::textColourId), dimColour);
+    EXPECT_TRUE (ui.instrumentBox().isEnabled());
+    ASSERT_EQ (ui.instrumentBox().getNumItems(), 1);
+    EXPECT_EQ (ui.instrumentBox().getItemText (0), "Violins");
+    EXPECT_EQ (ui.instrumentBox().getSelectedId(), 1);
+}
+
+TEST_F (EditorWithBanks, ChoosingAnInstrumentSelectsItInTheProcessor)
+{
+    const auto file = home.home().getChildFile ("Three.sf2");
+    const auto bytes = smallSoundFont ({ "One", "", "Three" });
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    juce::String error;
+    ASSERT_TRUE (processor->loadBank (file, error)) << error;
+    open();
+
+    auto ui = inspect();
+    ASSERT_EQ (ui.instrumentBox().getNumItems(), 3);
+    EXPECT_EQ (ui.instrumentBox().getItemText (1), "Preset 1") << "an unnamed program is numbered from zero";
+    EXPECT_EQ (ui.instrumentBox().getItemId (1), 2);
+
+    ui.instrumentBox().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (processor->currentPreset.load(), 2);
+
+    // The processor's change message refills the box without selecting again.
+    editor->changeListenerCallback (processor.get());
+    EXPECT_EQ (ui.instrumentBox().getSelectedId(), 3);
+    EXPECT_EQ (processor->currentPreset.load(), 2);
+}
+
+TEST_F (EditorWithBanks, AFinishedDownloadIsLoadedAndTheButtonOffersToDownloadAgain)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE (server.isListening());
+    const auto archive = sfzBankArchive();
+    server.serve ("/bank.zip", LoopbackHttpServer::data (archive));
+    server.serve ("/bancos.json", LoopbackHttpServer::text (catalogueFor (server, archive)));
+    ScopedEnvironment catalogue ("NORVANE_CATALOGO", server.url ("/bancos.json").toRawUTF8());
+
+    open();
+    auto ui = inspect();
+    EXPECT_EQ (ui.downloadButton().getButtonText(), "Download sounds");
+
+    ui.downloadButton().onClick();
+    EXPECT_EQ (ui.downloadButton().getButtonText(), "Cancel download");
+    EXPECT_TRUE (ui.progressBar().isVisible());
+
+    ASSERT_TRUE (pollUntil (DownloadState::installed)) << processor->downloader.getDetail();
+    EXPECT_EQ (ui.status().getText(), juce::String::fromUTF8 ("Norvane Orquesta  \xe2\x80\xa2  2 instruments"));
+    EXPECT_EQ (ui.instrumentBox().getItemText (0), "Cuerdas");
+    EXPECT_EQ (ui.instrumentBox().getItemText (1), "Tutti");
+    EXPECT_EQ (ui.downloadButton().getButtonText(), "Download sounds again");
+    EXPECT_FALSE (ui.progressBar().isVisible());
+
+    // A window opened after the download ended does not load the bank again.
+    const auto loadedBank = processor->getCurrentBank();
+    editor.reset();
+    open();
+    EXPECT_EQ (processor->getCurrentBank(), loadedBank);
+}
+
+TEST_F (EditorWithBanks, AFailedDownloadStaysOnTheStatusLine)
+{
+    LoopbackHttpServer server;
+    ScopedEnvironment catalogue ("NORVANE_CATALOGO", server.url ("/missing.json").toRawUTF8());
+
+    open();
+    auto ui = inspect();
+    ui.downloadButton().onClick();
+    ASSERT_TRUE (pollUntil (DownloadState::failed));
+
+    EXPECT_TRUE (ui.status().getText().startsWith ("Can't connect to ")) << ui.status().getText();
+    EXPECT_EQ (ui.status().findColour (juce::Label::textColourId), warningColour);
+    EXPECT_EQ (ui.downloadButton().getButtonText(), "Download sounds");
+
+    // The notice survives later refreshes until something clears it.
+    editor->refreshStatus();
+    EXPECT_TRUE (ui.status().getText().startsWith ("Can't connect to "));
+}
+
+TEST_F (EditorWithBanks, OpeningDuringADownloadShowsItAndTheButtonCancelsIt)
+{
+    LoopbackHttpServer server;
+    juce::MemoryBlock big (4 * 1024 * 1024);
+    juce::Random (7).fillBitsRandomly (big.getData(), big.getSize());
+    const auto archive = zipOf ("Norvane Orquesta/big.bin", big);
+    auto slow = LoopbackHttpServer::data (archive);
+    slow.dripBytes = 16 * 1024;
+    slow.dripPauseMs = 20;
+    server.serve ("/bank.zip", slow);
+    server.serve ("/bancos.json", LoopbackHttpServer::text (catalogueFor (server, archive)));
+    ScopedEnvironment catalogue ("NORVANE_CATALOGO", server.url ("/bancos.json").toRawUTF8());
+
+    processor->downloader.start();
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (processor->downloader.getState() != DownloadState::downloading && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (10);
+    ASSERT_EQ (processor->downloader.getState(), DownloadState::downloading);
+
+    open();
+    auto ui = inspect();
+    EXPECT_EQ (ui.downloadButton().getButtonText(), "Cancel download");
+    EXPECT_TRUE (ui.progressBar().isVisible());
+    EXPECT_TRUE (ui.status().getText().startsWith ("Downloading sounds: ")) << ui.status().getText();
+
+    ui.downloadButton().onClick();
+    ASSERT_TRUE (pollUntil (DownloadState::cancelled));
+    EXPECT_EQ (ui.status().getText(), "No sounds: press \"Download sounds\" (or load your own .sf2 or .sfz)")
+        << "a cancellation shows the normal line, not a message";
+    EXPECT_FALSE (ui.progressBar().isVisible());
+}
