@@ -31,6 +31,7 @@ foreach(folder IN LISTS VELMORA_SOURCE_FOLDERS)
     list(APPEND VELMORA_SOURCES ${folder_sources})
 endforeach()
 target_sources(VelmoraOrchestra PRIVATE ${VELMORA_SOURCES})
+target_include_directories(VelmoraOrchestra PRIVATE "${PROJECT_SOURCE_DIR}")
 
 # Warnings for our own code only: the JUCE module sources compiled into the
 # same target follow their own rules.
