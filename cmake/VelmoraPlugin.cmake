@@ -17,8 +17,9 @@ juce_add_plugin(VelmoraOrchestra
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     NEEDS_CURL TRUE
+    VST3_CATEGORIES Instrument Synth
     LV2URI "https://velmora-orchestra.org/plugins/orchestra"
-    FORMATS Standalone)
+    FORMATS Standalone VST3 LV2)
 
 # A plain name on the command line; the window title and the settings file
 # still carry the product name.
