@@ -205,11 +205,10 @@ void SfzPreprocessor::include (const std::string& directive, const juce::File& f
         const auto end = lastQuote > firstQuote ? lastQuote : directive.size();
         name = directive.substr (firstQuote + 1, end - firstQuote - 1);
     }
-    std::replace (name.begin(), name.end(), '\\', '/');
 
     // Past the depth limit the file would give nothing; skip resolving it.
     if (depth < maximumIncludeDepth)
-        append (file.getParentDirectory().getChildFile (juce::String::fromUTF8 (name.data(), (int) name.size())), depth + 1, output);
+        append (sfz::childFile (file.getParentDirectory(), name), depth + 1, output);
     output += '\n';
 }
 

@@ -30,9 +30,7 @@ bool isPlayedOnNoteOn (const sfz::RegionOpcodes& opcodes)
 
 juce::File samplePath (const sfz::RegionOpcodes& opcodes, const juce::File& sampleFolder)
 {
-    auto path = sfz::text (opcodes, Opcode::defaultPath) + sfz::text (opcodes, Opcode::sample);
-    std::replace (path.begin(), path.end(), '\\', '/');
-    return sampleFolder.getChildFile (juce::String::fromUTF8 (path.data(), (int) path.size()));
+    return sfz::childFile (sampleFolder, sfz::text (opcodes, Opcode::defaultPath) + sfz::text (opcodes, Opcode::sample));
 }
 
 struct Keys

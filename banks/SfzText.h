@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <string>
 
 namespace quenvar::sfz
@@ -23,4 +25,10 @@ inline bool isSpace (char c)
 }
 
 std::string trim (const std::string& text);
+
+// The file a path in an SFZ text names: backslashes count as forward
+// slashes, and a relative path is taken relative to folder. Only a leading
+// "/" makes a path absolute: "~" is an ordinary first character of a file
+// name here, not the user's home.
+juce::File childFile (const juce::File& folder, std::string path);
 } // namespace quenvar::sfz

@@ -250,6 +250,9 @@ TEST (SfzConversion, SamplePathsAreAbsoluteAndUseForwardSlashes)
         // Plain concatenation: no separator is added.
         { "<control> default_path=Samples\n<region> sample=vln.wav", "Samplesvln.wav" },
         { "<group> default_path=G/\n<region> sample=vln.wav", "G/vln.wav" },
+        // A leading "~" is part of the file name, not the user's home.
+        { "<region> sample=~vln.wav", "~vln.wav" },
+        { "<region> sample=~/vln.wav", "~/vln.wav" },
     };
 
     SfzFixture sfz;
@@ -259,7 +262,7 @@ TEST (SfzConversion, SamplePathsAreAbsoluteAndUseForwardSlashes)
         const auto regions = sfz.parse (c.text, "bank/main.sfz");
         ASSERT_EQ (regions.size(), 1u);
         const auto expectedFolder = juce::String (c.expected).startsWith ("Shared") ? sfz.folder() : sfz.folder().getChildFile ("bank");
-        EXPECT_EQ (regions[0].samplePath, expectedFolder.getChildFile (c.expected).getFullPathName());
+        EXPECT_EQ (regions[0].samplePath, expectedFolder.getFullPathName() + "/" + c.expected);
     }
 }
 

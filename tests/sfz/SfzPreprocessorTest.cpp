@@ -87,10 +87,12 @@ TEST (SfzPreprocessor, IncludeNameBetweenFirstAndLastQuote)
         { "#include part.sfzh", false },
         { "#include \"missing.sfzh\"", false },
         { "#include \"\"", false },
+        { "#include \"~part.sfzh\"", true },
     };
 
     SfzFixture sfz;
     sfz.write ("part.sfzh", "<region> sample=a.wav lokey=9");
+    sfz.write ("./~part.sfzh", "<region> sample=a.wav lokey=9");
     for (const auto& c : includeCases)
     {
         SCOPED_TRACE (c.line);
