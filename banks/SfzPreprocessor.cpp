@@ -8,10 +8,16 @@ namespace quenvar
 {
 namespace
 {
+struct RawText
+{
+    std::string text; // UTF-8
+    size_t bytesRead = 0;
+};
+
 // Reads at most maxBytes + 1 bytes, so the caller can tell that a file is
 // larger than it may handle. Only regular files are read: a device or a pipe
 // named in an include could otherwise block or never end.
-juce::String readText (const juce::File& file, size_t maxBytes)
+RawText readText (const juce::File& file, size_t maxBytes)
 {
     std::error_code error;
     if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
@@ -24,8 +30,8 @@ juce::String readText (const juce::File& file, size_t maxBytes)
     juce::MemoryBlock data;
     const auto wanted = (size_t) juce::jmin ((juce::int64) maxBytes + 1, in.getTotalLength());
     data.setSize (wanted);
-    const auto got = in.read (data.getData(), (int) juce::jmin (wanted, (size_t) std::numeric_limits<int>::max()));
-    return juce::String::createStringFromData (data.getData(), juce::jmax (0, got));
+    const auto got = juce::jmax (0, in.read (data.getData(), (int) juce::jmin (wanted, (size_t) std::numeric_limits<int>::max())));
+    return { juce::String::createStringFromData (data.getData(), got).toStdString(), (size_t) got };
 }
 
 std::vector<std::string> splitLines (const std::string& text)
@@ -149,8 +155,9 @@ const SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& fi
     if (cached != fileTexts.end())
         return cached->second;
 
-    const auto raw = readText (file, workLeft).toStdString();
-    return fileTexts.emplace (key, FileText { splitLines (removeBlockComments (raw)), raw.size() + 1 }).first->second;
+    const auto raw = readText (file, workLeft);
+    const auto cost = std::max (raw.bytesRead, raw.text.size()) + 1;
+    return fileTexts.emplace (key, FileText { splitLines (removeBlockComments (raw.text)), cost }).first->second;
 }
 
 void SfzPreprocessor::handleLine (std::string line, const juce::File& file, int depth, std::string& output)
