@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-dependencies.sh"
 "$root/scripts/build.sh"
-exec "${VELMORA_BUILD_DIR:-$root/build}/VelmoraOrchestra_artefacts/Release/Standalone/velmora-orchestra" "$@"
+exec "$root/scripts/start.sh" "$@"
