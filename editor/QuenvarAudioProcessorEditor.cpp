@@ -29,11 +29,6 @@ QuenvarAudioProcessor& withLanguageRefreshed (QuenvarAudioProcessor& processor)
     return processor;
 }
 
-bool isBusyState (int state)
-{
-    return state >= (int) DownloadState::searching && state <= (int) DownloadState::installing;
-}
-
 juce::String languageChangeNote (const juce::String& code)
 {
     return resolvesToEnglish (code)
