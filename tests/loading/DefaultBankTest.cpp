@@ -1,3 +1,4 @@
+#include "LoadingRig.h"
 #include "banks/DefaultBank.h"
 #include "download/BanksFolder.h"
 #include "download/InstallationMarker.h"
@@ -11,19 +12,6 @@ using namespace quenvar::test;
 
 namespace
 {
-// Runs a test inside an empty working folder of its own.
-struct ScopedWorkingFolder
-{
-    explicit ScopedWorkingFolder (const juce::File& folder) : previous (juce::File::getCurrentWorkingDirectory())
-    {
-        folder.createDirectory();
-        folder.setAsCurrentWorkingDirectory();
-    }
-    ~ScopedWorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
-
-    juce::File previous;
-};
-
 juce::String found()
 {
     return findDefaultBank().getFullPathName();

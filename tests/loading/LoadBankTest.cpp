@@ -230,6 +230,7 @@ TEST (SfzInstruments, AnUnbuiltInstrumentIsSilentUntilTheLoaderBuildsIt)
 TEST (DefaultBank, TheProcessorOpensTheInstalledBankAndBuildsItsFirstInstrument)
 {
     TemporaryHome home;
+    ScopedWorkingFolder working (home.home().getChildFile ("work"));
     const auto banks = home.dataFolder().getChildFile ("Velmora/Bancos/Norvane Orquesta");
     writeSineInstrument (banks.getChildFile ("Strings/Violins.sfz"), 441.0);
     banks.getChildFile (".instalado").replaceWithText ("{}");
@@ -246,8 +247,25 @@ TEST (DefaultBank, TheProcessorOpensTheInstalledBankAndBuildsItsFirstInstrument)
 TEST (DefaultBank, WithoutAnyBankTheProcessorStartsEmpty)
 {
     TemporaryHome home;
+    ScopedWorkingFolder working (home.home().getChildFile ("work"));
     QuenvarAudioProcessor processor;
     EXPECT_EQ (processor.getCurrentBank(), nullptr);
     EXPECT_EQ (savedBankPath (processor), "");
     EXPECT_EQ (processor.synth.getNumSounds(), 1);
+}
+
+TEST (LoadBank, ARealSoundFontFromDebianLoadsAndPlays)
+{
+    const juce::File timGm6mb ("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    if (! timGm6mb.existsAsFile())
+        GTEST_SKIP() << "TimGM6mb.sf2 is not installed";
+
+    WrapperRig rig;
+    juce::String error;
+    ASSERT_TRUE (rig.processor.loadFile (timGm6mb, error)) << error;
+    const auto bank = rig.processor.getCurrentBank();
+    EXPECT_EQ (bank->sfz, nullptr);
+    EXPECT_GE (bank->presets.size(), 128u);
+    EXPECT_EQ (savedBankPath (rig.processor), timGm6mb.getFullPathName());
+    EXPECT_GT (rms (rig.blocks (20, noteOn (60)).getReadPointer (0), 20 * WrapperRig::blockSize), 1.0e-3f);
 }

@@ -107,4 +107,15 @@ juce::MidiBuffer noteOn (int note)
     midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0);
     return midi;
 }
+
+ScopedWorkingFolder::ScopedWorkingFolder (const juce::File& folder) : previous (juce::File::getCurrentWorkingDirectory())
+{
+    folder.createDirectory();
+    folder.setAsCurrentWorkingDirectory();
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder()
+{
+    previous.setAsCurrentWorkingDirectory();
+}
 } // namespace quenvar::test

@@ -45,4 +45,14 @@ bool waitUntilBuilt (QuenvarAudioProcessor& processor, int index);
 juce::String savedBankPath (QuenvarAudioProcessor& processor);
 
 juce::MidiBuffer noteOn (int note);
+
+// Makes a folder the process's working folder for as long as it lives. The
+// default-bank search looks there, so tests about it choose their own.
+struct ScopedWorkingFolder
+{
+    explicit ScopedWorkingFolder (const juce::File& folder);
+    ~ScopedWorkingFolder();
+
+    juce::File previous;
+};
 } // namespace quenvar::test

@@ -14,6 +14,24 @@ using namespace quenvar::test;
 
 namespace
 {
+// A home of its own and an empty working folder inside it, so that the
+// default-bank search at construction finds only what a test puts there.
+struct IsolatedHome
+{
+    IsolatedHome() : previousWorkingFolder (juce::File::getCurrentWorkingDirectory())
+    {
+        home().getChildFile ("work").createDirectory();
+        home().getChildFile ("work").setAsCurrentWorkingDirectory();
+    }
+    ~IsolatedHome() { previousWorkingFolder.setAsCurrentWorkingDirectory(); }
+
+    juce::File home() const { return temporary.home(); }
+    juce::File dataFolder() const { return temporary.dataFolder(); }
+
+    TemporaryHome temporary;
+    juce::File previousWorkingFolder;
+};
+
 const char* const parameterIds[] = { "gain", "attack", "release", "reverbMix", "reverbSize", "transpose" };
 
 juce::File writeSoundFont (const juce::File& file, int numInstruments)
@@ -77,7 +95,7 @@ struct Snapshot
 
 TEST (PluginState, ARoundTripRestoresParametersBankAndInstrument)
 {
-    TemporaryHome home;
+    IsolatedHome home;
     const auto bankFile = writeSoundFont (home.home().getChildFile ("Banks/Five.sf2"), 5);
 
     juce::MemoryBlock saved;
@@ -109,7 +127,7 @@ TEST (PluginState, ARoundTripRestoresParametersBankAndInstrument)
 
 TEST (PluginState, TheSavedBytesAreTheFrameworksXmlWrapping)
 {
-    TemporaryHome home;
+    IsolatedHome home;
     const auto bankFile = writeSoundFont (home.home().getChildFile ("Two.sf2"), 2);
     QuenvarAudioProcessor processor;
     juce::String error;
@@ -145,7 +163,7 @@ TEST (PluginState, TheSavedBytesAreTheFrameworksXmlWrapping)
 
 TEST (PluginState, AMissingSavedBankKeepsTheDefaultBankAndTheSavedPath)
 {
-    TemporaryHome home;
+    IsolatedHome home;
     writeSoundFont (home.dataFolder().getChildFile ("Velmora/Default.sf2"), 3);
     const auto gone = writeSoundFont (home.home().getChildFile ("Gone.sf2"), 8);
 
@@ -176,7 +194,7 @@ TEST (PluginState, AMissingSavedBankKeepsTheDefaultBankAndTheSavedPath)
 
 TEST (PluginState, TheSavedIndexWinsOverTheBanksOwnChoice)
 {
-    TemporaryHome home;
+    IsolatedHome home;
     const auto folder = home.home().getChildFile ("Mapped");
     const auto bankFile = writeSoundFont (folder.getChildFile ("Four.sf2"), 4);
     folder.getChildFile ("mapa.json").replaceWithText ("{ \"porDefecto\": \"P3\" }");
@@ -198,7 +216,7 @@ TEST (PluginState, TheSavedIndexWinsOverTheBanksOwnChoice)
 
 TEST (PluginState, BlocksThatAreNoSavedStateChangeNothing)
 {
-    TemporaryHome home;
+    IsolatedHome home;
     const auto bankFile = writeSoundFont (home.home().getChildFile ("Three.sf2"), 3);
     QuenvarAudioProcessor processor;
     juce::String error;
