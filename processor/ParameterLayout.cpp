@@ -6,7 +6,7 @@ namespace quenvar
 {
 namespace
 {
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id;
     const char* spanishName;
@@ -16,7 +16,7 @@ struct ParameterSpec
 
 // Attack and release scale the regions' own times: 1.0 means "as recorded",
 // so it sits in the middle of the knob.
-constexpr ParameterSpec parameterSpecs[] = {
+constexpr ParameterDefinition parameterDefinitions[] = {
     { "gain", "Volumen", -40.0f, 12.0f, 0.1f, -12.0f, false },
     { "attack", "Ataque", 0.05f, 4.0f, 0.001f, 1.0f, true },
     { "release", "Liberacion", 0.05f, 8.0f, 0.001f, 1.0f, true },
@@ -30,16 +30,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& spec : parameterSpecs)
+    for (const auto& definition : parameterDefinitions)
     {
-        juce::NormalisableRange<float> range (spec.start, spec.end, spec.interval);
-        if (spec.centredOnOne)
+        juce::NormalisableRange<float> range (definition.start, definition.end, definition.interval);
+        if (definition.centredOnOne)
             range.setSkewForCentre (1.0f);
 
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec.id, 1 },
-                                                                 tr (spec.spanishName),
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { definition.id, 1 },
+                                                                 tr (definition.spanishName),
                                                                  range,
-                                                                 spec.defaultValue));
+                                                                 definition.defaultValue));
     }
     return layout;
 }

@@ -25,9 +25,9 @@ const ExpectedParameter expectedParameters[] = {
     { "transpose", "Transposicion", "Transpose", -12.0f, 12.0f, 0.0f },
 };
 
-bool isNear (float actual, float expected, const ExpectedParameter& spec)
+bool isNear (float actual, float expected, const ExpectedParameter& wanted)
 {
-    return std::abs (actual - expected) <= 0.005f * (spec.maximum - spec.minimum) + 1.0e-3f;
+    return std::abs (actual - expected) <= 0.005f * (wanted.maximum - wanted.minimum) + 1.0e-3f;
 }
 
 // Parameters that the format itself adds beside the plug-in's own: VST3's
@@ -46,31 +46,31 @@ juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& plugin, co
     return nullptr;
 }
 
-void checkRangeAndDefault (juce::AudioProcessorParameter& parameter, const ExpectedParameter& spec, ValidationReport& report)
+void checkRangeAndDefault (juce::AudioProcessorParameter& parameter, const ExpectedParameter& wanted, ValidationReport& report)
 {
-    const juce::String label = juce::String ("parameter \"") + spec.id + "\"";
+    const juce::String label = juce::String ("parameter \"") + wanted.id + "\"";
     const auto lowest = plainValueAt (parameter, 0.0f);
     const auto highest = plainValueAt (parameter, 1.0f);
     const auto atDefault = plainValueAt (parameter, parameter.getDefaultValue());
     const auto current = plainValueAt (parameter, parameter.getValue());
 
-    report.expect (isNear (lowest, spec.minimum, spec) && isNear (highest, spec.maximum, spec),
-                   label + " range " + juce::String (spec.minimum) + " to " + juce::String (spec.maximum),
+    report.expect (isNear (lowest, wanted.minimum, wanted) && isNear (highest, wanted.maximum, wanted),
+                   label + " range " + juce::String (wanted.minimum) + " to " + juce::String (wanted.maximum),
                    "host shows " + parameter.getText (0.0f, 64) + " to " + parameter.getText (1.0f, 64));
-    report.expect (isNear (atDefault, spec.defaultValue, spec) && isNear (current, spec.defaultValue, spec),
-                   label + " default " + juce::String (spec.defaultValue),
+    report.expect (isNear (atDefault, wanted.defaultValue, wanted) && isNear (current, wanted.defaultValue, wanted),
+                   label + " default " + juce::String (wanted.defaultValue),
                    "default " + parameter.getText (parameter.getDefaultValue(), 64) + ", now "
                        + parameter.getText (parameter.getValue(), 64));
     report.expect (parameter.isAutomatable(), label + " is automatable");
 }
 
-void checkNormalisedShape (juce::AudioProcessorParameter& parameter, const ExpectedParameter& spec, ValidationReport& report)
+void checkNormalisedShape (juce::AudioProcessorParameter& parameter, const ExpectedParameter& wanted, ValidationReport& report)
 {
-    const juce::String label = juce::String ("parameter \"") + spec.id + "\"";
-    const juce::String id = spec.id;
+    const juce::String label = juce::String ("parameter \"") + wanted.id + "\"";
+    const juce::String id = wanted.id;
 
     if (id == "attack" || id == "release")
-        report.expect (isNear (plainValueAt (parameter, 0.5f), 1.0f, spec),
+        report.expect (isNear (plainValueAt (parameter, 0.5f), 1.0f, wanted),
                        label + " has 1.0 at the middle of its travel",
                        "host shows " + parameter.getText (0.5f, 64));
 
@@ -107,13 +107,13 @@ float positionOfPlainValue (juce::AudioProcessorParameter& parameter, float plai
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
 {
-    for (const auto& spec : expectedParameters)
+    for (const auto& wanted : expectedParameters)
     {
-        if (id != spec.id)
+        if (id != wanted.id)
             continue;
-        if (auto* parameter = findByName (plugin, spec.spanishName))
+        if (auto* parameter = findByName (plugin, wanted.spanishName))
             return parameter;
-        return findByName (plugin, spec.englishName);
+        return findByName (plugin, wanted.englishName);
     }
     return nullptr;
 }
@@ -122,24 +122,24 @@ void checkParameters (juce::AudioPluginInstance& plugin, bool formatIsNormalised
 {
     int spanish = 0;
     int english = 0;
-    for (const auto& spec : expectedParameters)
+    for (const auto& wanted : expectedParameters)
     {
-        auto* parameter = findByName (plugin, spec.spanishName);
+        auto* parameter = findByName (plugin, wanted.spanishName);
         spanish += parameter != nullptr ? 1 : 0;
         if (parameter == nullptr)
         {
-            parameter = findByName (plugin, spec.englishName);
+            parameter = findByName (plugin, wanted.englishName);
             english += parameter != nullptr ? 1 : 0;
         }
 
         if (! report.expect (parameter != nullptr,
-                             juce::String ("parameter \"") + spec.id + "\" is present",
-                             juce::String ("named \"") + spec.spanishName + "\" or \"" + spec.englishName + "\""))
+                             juce::String ("parameter \"") + wanted.id + "\" is present",
+                             juce::String ("named \"") + wanted.spanishName + "\" or \"" + wanted.englishName + "\""))
             continue;
 
-        checkRangeAndDefault (*parameter, spec, report);
+        checkRangeAndDefault (*parameter, wanted, report);
         if (formatIsNormalised)
-            checkNormalisedShape (*parameter, spec, report);
+            checkNormalisedShape (*parameter, wanted, report);
     }
     report.expect (spanish == 0 || english == 0, "parameter names are all in one language",
                    juce::String (spanish) + " Spanish, " + juce::String (english) + " English");
