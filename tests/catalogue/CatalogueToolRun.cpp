@@ -14,23 +14,7 @@ std::string bytesOf (const juce::MemoryBlock& data)
 
 ToolRun runCatalogueTool (const juce::StringArray& args, const juce::File& workFolder)
 {
-    workFolder.createDirectory();
-    const auto errFile = workFolder.getParentDirectory().getNonexistentChildFile ("stderr", ".txt");
-    auto command = juce::String ("cd ") + workFolder.getFullPathName().quoted() + " && " + juce::String (VELMORA_CATALOGUE_PATH).quoted();
-    for (const auto& arg : args)
-        command << " " << arg.quoted ('\'');
-    command << " 2>" << errFile.getFullPathName().quoted();
-
-    juce::ChildProcess process;
-    ToolRun result;
-    if (! process.start (juce::StringArray { "/bin/sh", "-c", command }))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    result.exitCode = (int) process.getExitCode();
-    result.errors = errFile.loadFileAsString();
-    errFile.deleteFile();
-    return result;
+    return runTool (VELMORA_CATALOGUE_PATH, args, workFolder);
 }
 
 FileContents filesBelow (const juce::File& folder)

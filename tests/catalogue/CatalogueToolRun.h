@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ToolRun.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -7,13 +9,6 @@
 
 namespace quenvar::test
 {
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output;
-    juce::String errors;
-};
-
 // Runs velmora-catalogue in `workFolder` with its standard error kept apart.
 ToolRun runCatalogueTool (const juce::StringArray& args, const juce::File& workFolder);
 

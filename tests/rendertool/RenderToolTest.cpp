@@ -1,6 +1,7 @@
 #include "support/Sf2Writer.h"
 #include "support/SoundMeasure.h"
 #include "support/TemporaryHome.h"
+#include "support/ToolRun.h"
 #include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
@@ -14,32 +15,10 @@ namespace
 {
 const juce::File timgm ("/usr/share/sounds/sf2/TimGM6mb.sf2");
 
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String output;
-    juce::String errors;
-};
-
 // Runs velmora-render with its standard error kept apart from its output.
-RunResult runRender (juce::StringArray args, const juce::File& workFolder)
+ToolRun runRender (const juce::StringArray& args, const juce::File& workFolder)
 {
-    const auto errFile = workFolder.getNonexistentChildFile ("stderr", ".txt");
-    auto command = juce::String ("cd ") + workFolder.getFullPathName().quoted() + " && " + juce::String (VELMORA_RENDER_PATH).quoted();
-    for (const auto& arg : args)
-        command << " " << arg.quoted ('\'');
-    command << " 2>" << errFile.getFullPathName().quoted();
-
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (juce::StringArray { "/bin/sh", "-c", command }))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    result.exitCode = (int) process.getExitCode();
-    result.errors = errFile.loadFileAsString();
-    errFile.deleteFile();
-    return result;
+    return runTool (VELMORA_RENDER_PATH, args, workFolder);
 }
 
 // A looped sine of exactly 100 frames per cycle at 44 kHz: 440 Hz at key 69,
