@@ -2,6 +2,7 @@
 // are decoded later, one instrument at a time) and building one instrument
 // of 200 sample files. Prints the times and the decoding rate beside a plain
 // read of the same files in the same run.
+#include "MedianTiming.h"
 #include "banks/BankReader.h"
 #include "banks/SfzInstrumentBuilder.h"
 #include "support/SfzBankWriter.h"
@@ -16,6 +17,8 @@
 #include <ctime>
 
 using namespace quenvar;
+using quenvar::bench::medianTiming;
+using quenvar::bench::Timing;
 
 namespace
 {
@@ -24,33 +27,6 @@ constexpr int regionsPerInstrument = 100;
 constexpr int numSamples = 200;
 constexpr int sampleFrames = 44100; // one second of stereo 16-bit at 44.1 kHz
 constexpr int rounds = 5;
-
-using Clock = std::chrono::steady_clock;
-
-struct Timing
-{
-    double wall = 0.0; // seconds
-    double cpu = 0.0;  // seconds of this process's processor time
-};
-
-// Medians over the rounds; `prepare` runs untimed before each one.
-template <typename Prepare, typename Work>
-Timing medianTiming (Prepare&& prepare, Work&& work)
-{
-    std::vector<double> walls, cpus;
-    for (int round = 0; round < rounds; ++round)
-    {
-        prepare();
-        const auto start = Clock::now();
-        const auto cpuStart = std::clock();
-        work();
-        cpus.push_back ((double) (std::clock() - cpuStart) / CLOCKS_PER_SEC);
-        walls.push_back (std::chrono::duration<double> (Clock::now() - start).count());
-    }
-    std::sort (walls.begin(), walls.end());
-    std::sort (cpus.begin(), cpus.end());
-    return { walls[walls.size() / 2], cpus[cpus.size() / 2] };
-}
 
 // The baseline: every file's bytes read, nothing done with them.
 juce::int64 readAll (const juce::Array<juce::File>& files)
@@ -78,8 +54,8 @@ void benchOpeningTheFolder (const juce::File& root)
 
     std::shared_ptr<SF2File> bank;
     juce::int64 bytes = 0;
-    const auto plain = medianTiming ([] {}, [&] { bytes = readAll (files); });
-    const auto open = medianTiming ([&] { bank.reset(); }, [&]
+    const auto plain = medianTiming (rounds, [] {}, [&] { bytes = readAll (files); });
+    const auto open = medianTiming (rounds, [&] { bank.reset(); }, [&]
                                     {
                                         juce::String error;
                                         bank = readBank (folder, error);
@@ -118,11 +94,11 @@ void benchBuildingAnInstrument (const juce::File& root)
     const auto files = folder.getChildFile ("Samples").findChildFiles (juce::File::findFiles, false, "*.wav");
 
     juce::int64 bytes = 0;
-    const auto plain = medianTiming ([] {}, [&] { bytes = readAll (files); });
+    const auto plain = medianTiming (rounds, [] {}, [&] { bytes = readAll (files); });
 
     std::shared_ptr<SF2File> bank;
     size_t regions = 0;
-    const auto build = medianTiming ([&]
+    const auto build = medianTiming (rounds, [&]
                                      {
                                          juce::String error;
                                          bank = readBank (folder, error);

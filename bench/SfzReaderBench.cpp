@@ -1,46 +1,19 @@
 // Parses a generated SFZ bank of 500 instruments holding 50,000 regions (with
 // includes and defines, as real orchestral banks have them) and prints the
 // time and regions per second beside a plain read of the same files.
+#include "MedianTiming.h"
 #include "banks/SfzReader.h"
 #include "support/SfzBankWriter.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
+
+using quenvar::bench::medianTiming;
 
 namespace
 {
 constexpr int numInstruments = 500;
 constexpr int regionsPerInstrument = 100;
 constexpr int rounds = 7;
-
-using Clock = std::chrono::steady_clock;
-
-struct Timing
-{
-    double wall = 0.0; // seconds
-    double cpu = 0.0;  // seconds of this process's processor time
-};
-
-// Medians over the rounds. On a shared machine the processor time is the
-// steadier figure; the wall time is what a user waits.
-template <typename Work>
-Timing medianTiming (Work&& work)
-{
-    std::vector<double> walls, cpus;
-    for (int round = 0; round < rounds; ++round)
-    {
-        const auto start = Clock::now();
-        const auto cpuStart = std::clock();
-        work();
-        cpus.push_back ((double) (std::clock() - cpuStart) / CLOCKS_PER_SEC);
-        walls.push_back (std::chrono::duration<double> (Clock::now() - start).count());
-    }
-    std::sort (walls.begin(), walls.end());
-    std::sort (cpus.begin(), cpus.end());
-    return { walls[walls.size() / 2], cpus[cpus.size() / 2] };
-}
 } // namespace
 
 int main()
@@ -53,7 +26,7 @@ int main()
     files.sort();
 
     size_t bytes = 0;
-    const auto plainRead = medianTiming ([&]
+    const auto plainRead = medianTiming (rounds, [] {}, [&]
                                           {
                                               bytes = 0;
                                               for (const auto& file : files)
@@ -61,7 +34,7 @@ int main()
                                           });
 
     size_t regions = 0;
-    const auto parse = medianTiming ([&]
+    const auto parse = medianTiming (rounds, [] {}, [&]
                                       {
                                           regions = 0;
                                           for (const auto& file : files)
