@@ -162,6 +162,10 @@ LoopbackHttpServer::LoopbackHttpServer()
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
+    // Stop the thread while `listener` still points at it: an answer in
+    // progress asks it whether to go on, and unique_ptr::reset clears the
+    // pointer before the listener's own destructor runs.
+    listener->stopThread (10000);
     listener.reset();
 }
 
