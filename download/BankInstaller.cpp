@@ -6,8 +6,6 @@
 
 namespace quenvar
 {
-namespace
-{
 // The folder name comes from the catalogue. Legalising it keeps separators
 // out but lets "." and ".." through, which would make the bank folder the
 // banks folder itself or its parent: refuse anything that is not one plain
@@ -21,6 +19,8 @@ bool isPlainFolderName (const juce::File& banksFolder, const juce::String& folde
     return banksFolder.getChildFile (folderName).getParentDirectory() == banksFolder;
 }
 
+namespace
+{
 bool prepareStaging (const juce::File& stagingFolder)
 {
     stagingFolder.deleteRecursively();

@@ -32,4 +32,10 @@ InstallResult installBank (const juce::File& banksFolder,
                            const juce::var& catalogueEntry,
                            const ProgressSink& progress,
                            const StopQuery& shouldStop);
+
+// True when `folderName` names one folder directly inside the banks folder:
+// not empty, not "." or "..", free of separators, and not resolved to
+// another place by path reading (a leading "~" is the home folder).
+// The installation refuses any other name before it touches the disk.
+bool isPlainFolderName (const juce::File& banksFolder, const juce::String& folderName);
 } // namespace quenvar

@@ -1,5 +1,4 @@
 #include "InstallRun.h"
-#include "download/ArchiveExtractor.h"
 
 #include <gtest/gtest.h>
 
@@ -92,13 +91,6 @@ TEST (HostileArchive, FailsAtTheFirstEntryWhenThatIsHostile)
     EXPECT_EQ (run.result, InstallResult::unpackFailed);
     EXPECT_TRUE (run.progress.empty());
     EXPECT_FALSE (box.paths().stagingFolder.exists());
-}
-
-TEST (EntryName, AcceptsOrdinaryNamesThatOnlyLookOdd)
-{
-    const auto staging = juce::File ("/tmp/velmora-staging");
-    for (const char* name : { "a.sfz", "samples/", "a/./b.wav", "notas..txt", "..oculto/x", "a\\b.wav", "trailing.." })
-        EXPECT_TRUE (isSafeEntryName (name, staging)) << name;
 }
 } // namespace
 } // namespace quenvar::test

@@ -37,6 +37,14 @@ std::vector<int16_t> constantTable (int frames, float amplitude)
     return std::vector<int16_t> ((size_t) frames, toFrame (amplitude));
 }
 
+std::vector<int16_t> rampTable (int frames, int first, int step)
+{
+    std::vector<int16_t> table ((size_t) frames);
+    for (int i = 0; i < frames; ++i)
+        table[(size_t) i] = (int16_t) juce::jlimit (-32768, 32767, first + i * step);
+    return table;
+}
+
 int SyntheticBank::addTable (const std::vector<int16_t>& frames)
 {
     tables.push_back (frames);

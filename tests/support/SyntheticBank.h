@@ -14,6 +14,9 @@ std::vector<int16_t> sineTable (int frames, double periodFrames, float amplitude
 std::vector<int16_t> sawTable (int frames, double periodFrames, float amplitude = 0.5f);
 // A constant value: played back, the output is the envelope itself.
 std::vector<int16_t> constantTable (int frames, float amplitude = 0.5f);
+// first, first + step, first + 2 step, ...: every frame distinct, so an
+// exact output value tells which position was read.
+std::vector<int16_t> rampTable (int frames, int first, int step);
 
 // A region playing one table; a region length of 0 means the whole table.
 struct TableRegion

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -50,6 +51,24 @@ int fallingTo (const std::vector<float>& envelope, float level, int from = 0)
 int lastAudible (const std::vector<float>& envelope)
 {
     return lastSampleAbove (envelope.data(), (int) envelope.size(), 0.0f);
+}
+
+// A stage length in seconds that is a whole number of samples exactly, so
+// the test does not depend on how the voice rounds a time to samples.
+float exactSeconds (int samples)
+{
+    const float seconds = (float) samples / (float) VoiceRig::sampleRate;
+    EXPECT_EQ ((double) seconds * VoiceRig::sampleRate, (double) samples) << "choose a length that is exact in a float";
+    return seconds;
+}
+
+// How many samples in a row, from `from`, are exactly at the level.
+int runAt (const std::vector<float>& envelope, float level, int from)
+{
+    const auto start = envelope.begin() + from;
+    const auto end = std::find_if (start, envelope.end(), [=] (float x)
+                                   { return x != level; });
+    return (int) (end - start);
 }
 } // namespace
 
@@ -114,6 +133,70 @@ TEST (VoiceEnvelope, DelayHoldDecayAndSustainStagesLastTheirTimes)
     EXPECT_NEAR (fallingTo (envelope, 0.5f, decayStart), decayStart + samplesIn (0.0602), samplesIn (0.001)) << "exponential: -6 dB";
     EXPECT_NEAR (envelope.back(), 0.1f, 1.0e-4f) << "holds the sustain level";
     EXPECT_EQ (rig.activeVoices(), 1);
+}
+
+TEST (VoiceEnvelope, DelayAndHoldLastTheirLengthsToTheSample)
+{
+    struct Case
+    {
+        int delaySamples, holdSamples;
+    };
+    // 375 samples are 2^-7 s at the rig's rate.
+    const Case cases[] = { { 0, 375 }, { 375, 0 }, { 375, 750 }, { 0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        // Below full sustain, the decay's first sample is below full level.
+        VoiceRig rig (constantBank ([&] (Region& r)
+                                    {
+            r.delay = exactSeconds (c.delaySamples);
+            r.hold = exactSeconds (c.holdSamples);
+            r.decay = 1.0f;
+            r.sustainAttenuation = 60.0f; }));
+        rig.noteOn (60);
+        const auto envelope = envelopeOf (rig.render (c.delaySamples + c.holdSamples + 64));
+
+        EXPECT_EQ (runAt (envelope, 0.0f, 0), c.delaySamples) << "silent for exactly the delay";
+        // With no attack the first sample after the delay is at full level,
+        // and the hold keeps it there for its own samples after that one.
+        EXPECT_EQ (runAt (envelope, 1.0f, c.delaySamples), c.holdSamples + 1)
+            << "delay " << c.delaySamples << ", hold " << c.holdSamples;
+        EXPECT_LT (envelope[(size_t) (c.delaySamples + c.holdSamples + 1)], 1.0f) << "the decay follows at once";
+    }
+}
+
+TEST (VoiceEnvelope, ReleaseTakesItsFirstStepOnTheNoteOffSample)
+{
+    struct Case
+    {
+        float sustainAttenuation;
+        int noteOffAt;
+    };
+    // Mid-block and on a block boundary, from full level and from 6 dB down.
+    const Case cases[] = { { 0.0f, 700 }, { 60.0f, 700 }, { 0.0f, 1024 } };
+    const int releaseSamples = 750;
+
+    for (const auto& c : cases)
+    {
+        VoiceRig rig (constantBank ([&] (Region& r)
+                                    {
+            r.sustainAttenuation = c.sustainAttenuation;
+            r.release = exactSeconds (releaseSamples); }));
+        rig.noteOn (60);
+        rig.noteOff (60, c.noteOffAt);
+        const auto envelope = envelopeOf (rig.render (c.noteOffAt + 16));
+
+        const auto t = (size_t) c.noteOffAt;
+        const float held = envelope[t - 1];
+        EXPECT_EQ (envelope[t - 2], held) << "unchanged up to the note-off";
+
+        // Each release sample multiplies the level by the factor that brings
+        // it from where it was down to the silence threshold (1e-5) over the
+        // release time.
+        const auto factor = (float) std::exp (std::log ((double) (1.0e-5f / held)) / releaseSamples);
+        EXPECT_FLOAT_EQ (envelope[t] / held, factor) << "note-off at " << c.noteOffAt;
+        EXPECT_FLOAT_EQ (envelope[t + 1] / envelope[t], factor);
+    }
 }
 
 TEST (VoiceEnvelope, ReleaseFallsToSilenceInItsScaledTimeThenFreesTheVoice)

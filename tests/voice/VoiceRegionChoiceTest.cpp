@@ -199,3 +199,39 @@ TEST (VoiceRegionChoice, SameExclusiveClassCutsTheOlderVoiceWithoutRelease)
         EXPECT_GT (rms (sound.getReadPointer (1), sound.getNumSamples()), 0.4f);
     }
 }
+
+TEST (VoiceRegionChoice, AFractionalVelocityChoosesItsLayerRoundedToTheNearestTiesToEven)
+{
+    struct Case
+    {
+        float velocity; // in MIDI steps, finer than MIDI itself carries
+        int firstLoud; // the loud layer starts here, the soft one ends just below
+        bool loud;
+    };
+    const Case cases[] = {
+        { 63.4f, 64, false },
+        { 63.6f, 64, true },
+        { 62.5f, 63, false }, // a tie goes to the even 62
+        { 61.5f, 62, true }, // and to the even 62 here
+    };
+
+    for (const auto& c : cases)
+    {
+        // The soft layer sounds on the left only, the loud one on the right only.
+        auto soft = keysAndVelocities (60, 60, 0, c.firstLoud - 1);
+        auto loud = keysAndVelocities (60, 60, c.firstLoud, 127);
+        soft.pan = -50.0f;
+        loud.pan = 50.0f;
+        SyntheticBank builder;
+        builder.addInstrument ("Layers", 0, 0, { sineRegion (builder, 100.0, soft), sineRegion (builder, 100.0, loud) });
+
+        VoiceRig rig (builder.build());
+        rig.noteOnWithFineVelocity (60, c.velocity / 127.0f);
+        const auto sound = rig.render (256);
+
+        const bool leftSounds = rms (sound.getReadPointer (0), sound.getNumSamples()) > 0.0f;
+        const bool rightSounds = rms (sound.getReadPointer (1), sound.getNumSamples()) > 0.0f;
+        EXPECT_NE (leftSounds, rightSounds) << "one layer, velocity " << c.velocity;
+        EXPECT_EQ (rightSounds, c.loud) << "velocity " << c.velocity;
+    }
+}

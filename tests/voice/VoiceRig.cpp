@@ -17,6 +17,11 @@ void VoiceRig::noteOn (int note, float velocity, int at)
     pending.addEvent (juce::MidiMessage::noteOn (1, note, velocity), at);
 }
 
+void VoiceRig::noteOnWithFineVelocity (int note, float velocity)
+{
+    synth.noteOn (1, note, velocity);
+}
+
 void VoiceRig::noteOff (int note, int at)
 {
     pending.addEvent (juce::MidiMessage::noteOff (1, note), at);
@@ -56,5 +61,13 @@ int VoiceRig::activeVoices() const
         if (synth.getVoice (i)->isVoiceActive())
             ++active;
     return active;
+}
+
+std::vector<float> framesHeard (const juce::AudioBuffer<float>& sound)
+{
+    std::vector<float> frames ((size_t) sound.getNumSamples());
+    for (int i = 0; i < sound.getNumSamples(); ++i)
+        frames[(size_t) i] = sound.getSample (0, i) * 32768.0f;
+    return frames;
 }
 } // namespace quenvar::test

@@ -6,6 +6,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
+
 namespace quenvar::test
 {
 // A synthesiser with a few voices playing one bank at 48 kHz, the knobs the
@@ -18,6 +20,9 @@ public:
     explicit VoiceRig (std::shared_ptr<SF2File> bank, int numVoices = 8);
 
     void noteOn (int note, float velocity = 1.0f, int at = 0);
+    // A note-on with a velocity finer than MIDI's 127 steps (as hosts with
+    // note expressions send), started before the next rendering.
+    void noteOnWithFineVelocity (int note, float velocity);
     void noteOff (int note, int at = 0);
     void pitchWheel (int value, int at = 0);
 
@@ -35,6 +40,11 @@ public:
 private:
     juce::MidiBuffer pending;
 };
+
+// The left channel in 16-bit frame units: exactly the values read from the
+// table while a note at full velocity, centred and without attenuation,
+// sounds at full envelope level.
+std::vector<float> framesHeard (const juce::AudioBuffer<float>& sound);
 
 // Samples in a number of seconds at the rig's rate.
 constexpr int samplesIn (double seconds)
