@@ -74,7 +74,11 @@ void QuenvarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numSamples = buffer.getNumSamples();
 
     buffer.clear();
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    // A block may hold no samples at all (hosts send such calls, and the
+    // render tool gives each program change one). The keys pressed meanwhile
+    // then go to its only position, 0, which the synthesiser still plays:
+    // spread over "no samples" they would fall before the block and be lost.
+    keyboardState.processNextMidiBuffer (midi, 0, std::max (numSamples, 1), true);
 
     // Every program change of the block is applied before rendering, so a
     // note earlier in the block already plays the new instrument.

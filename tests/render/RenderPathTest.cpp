@@ -188,3 +188,77 @@ TEST (RenderPath, ProgramChangeWithoutABankChangesNothing)
     EXPECT_EQ (rig.processor.getCurrentProgram(), 0);
     EXPECT_EQ (changes.delivered (100), 0);
 }
+
+// A host block may hold a program change and the notes meant for it on one
+// sample, anywhere in the block: every one of them is played, at its sample,
+// by the instrument of the last program change.
+TEST (RenderPath, NotesOnTheSampleOfAProgramChangePlayAtTheirSampleWithTheNewInstrument)
+{
+    using M = juce::MidiMessage;
+    struct Case
+    {
+        const char* name;
+        std::vector<M> messagesOnOneSample;
+        double frequency;
+    };
+    const Case cases[] = {
+        { "program change, then note", { M::programChange (1, 1), noteOn (60) }, 882.0 },
+        { "two program changes, then note", { M::programChange (1, 1), M::programChange (1, 0), noteOn (60) }, 441.0 },
+        { "bank select, program change, note", { M::controllerEvent (1, 0, 1), M::programChange (1, 0), noteOn (60) }, 1323.0 },
+    };
+
+    for (const auto& c : cases)
+        for (const int position : { 0, 200, RenderRig::blockSize - 1 })
+        {
+            SCOPED_TRACE (testing::Message() << c.name << " at sample " << position);
+            RenderRig rig (1);
+            loadBankFile (rig.processor, sineInstruments ({ { "Low", 0, 0 }, { "High", 0, 1 }, { "Other bank", 128, 0 } }));
+
+            juce::AudioBuffer<float> sound (1, 20 * RenderRig::blockSize);
+            juce::MidiBuffer midi;
+            for (const auto& message : c.messagesOnOneSample)
+                midi.addEvent (message, position);
+            juce::AudioBuffer<float> block (1, RenderRig::blockSize);
+            for (int b = 0; b < 20; ++b)
+            {
+                rig.processor.processBlock (block, midi);
+                midi.clear();
+                sound.copyFrom (0, b * RenderRig::blockSize, block, 0, 0, RenderRig::blockSize);
+            }
+
+            const auto* samples = sound.getReadPointer (0);
+            const int onset = firstSampleAbove (samples, sound.getNumSamples(), 1.0e-4f);
+            EXPECT_GE (onset, position - 31) << "the synthesiser starts a note at most one sub-block early";
+            EXPECT_LE (onset, position + 1);
+            EXPECT_NEAR (fundamentalFrequency (samples + RenderRig::blockSize, sound.getNumSamples() - RenderRig::blockSize, RenderRig::sampleRate), c.frequency, 0.5);
+        }
+}
+
+// Hosts may call with a block of no samples (the render tool gives each
+// program change one): its events still take effect, and a key pressed on
+// the on-screen keyboard just before it is not lost.
+TEST (RenderPath, BlocksWithoutSamplesStillPlayTheirEvents)
+{
+    juce::AudioBuffer<float> empty (1, 0);
+    {
+        RenderRig rig (1);
+        loadBankFile (rig.processor, sineInstruments ({ { "Low", 0, 0 }, { "High", 0, 1 } }));
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::programChange (1, 1), 0);
+        midi.addEvent (noteOn (60), 0);
+        rig.processor.processBlock (empty, midi);
+        EXPECT_EQ (rig.processor.getCurrentProgram(), 1);
+
+        const auto sound = rig.blocks (20);
+        EXPECT_LE (firstSampleAbove (sound.getReadPointer (0), sound.getNumSamples(), 1.0e-4f), 1) << "from the next block's start";
+        EXPECT_NEAR (fundamentalFrequency (sound.getReadPointer (0), sound.getNumSamples(), RenderRig::sampleRate), 882.0, 0.5);
+    }
+    {
+        RenderRig rig (1);
+        loadBankFile (rig.processor, constantInstrument());
+        rig.processor.keyboardState.noteOn (1, 60, 1.0f);
+        juce::MidiBuffer midi;
+        rig.processor.processBlock (empty, midi);
+        EXPECT_FALSE (isSilent (rig.blocks (4))) << "the key pressed before the empty block sounds";
+    }
+}

@@ -1,13 +1,9 @@
-#include "support/Sf2Writer.h"
+#include "RenderToolRig.h"
+
+#include "support/MidiFileWriter.h"
 #include "support/SoundMeasure.h"
-#include "support/TemporaryHome.h"
-#include "support/ToolRun.h"
-#include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <cmath>
 
 using namespace quenvar::test;
 
@@ -15,96 +11,23 @@ namespace
 {
 const juce::File timgm ("/usr/share/sounds/sf2/TimGM6mb.sf2");
 
-// Runs velmora-render with its standard error kept apart from its output.
-ToolRun runRender (const juce::StringArray& args, const juce::File& workFolder)
-{
-    return runTool (VELMORA_RENDER_PATH, args, workFolder);
-}
-
-// A looped sine of exactly 100 frames per cycle at 44 kHz: 440 Hz at key 69,
-// starting at once (no delay, no attack) so onsets can be timed.
-juce::File writeSineBank (const juce::File& folder)
-{
-    std::vector<int16_t> frames (4400);
-    for (size_t i = 0; i < frames.size(); ++i)
-        frames[i] = (int16_t) std::lround (12000.0 * std::sin (2.0 * juce::MathConstants<double>::pi * (double) i / 100.0));
-
-    Sf2Writer sf2;
-    const int sine = sf2.addSample (frames, 44000, 69, 100, 4400);
-    const int inst = sf2.addInstrument ("Sine", { { Sf2Writer::gen (Sf2Writer::sampleModes, 1),
-                                                     Sf2Writer::gen (Sf2Writer::releaseVolEnv, -3600),
-                                                     Sf2Writer::gen (Sf2Writer::delayVolEnv, -32768),
-                                                     Sf2Writer::gen (Sf2Writer::attackVolEnv, -32768),
-                                                     Sf2Writer::sample (sine) } });
-    sf2.addPreset ("Sine", 0, 0, { { Sf2Writer::instrument (inst) } });
-    sf2.addPreset ("Other Sine", 0, 1, { { Sf2Writer::instrument (inst) } });
-    const auto file = folder.getChildFile ("sine.sf2");
-    sf2.writeTo (file);
-    return file;
-}
-
-void addNote (juce::MidiMessageSequence& track, int note, int onTick, int offTick)
-{
-    track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), onTick);
-    track.addEvent (juce::MidiMessage::noteOff (1, note), offTick);
-}
-
-juce::File writeMidi (const juce::MidiFile& midi, int type, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    midi.writeTo (out, type);
-    return file;
-}
-
 // Type 1, 480 ticks a beat: 120 bpm, then 60 bpm from tick 960 (1.0 s).
 // Note 69 sounds from 0.5 s to 1.0 s, note 81 from 2.0 s to 3.0 s.
 juce::File writeTwoNoteMidi (const juce::File& folder)
 {
-    juce::MidiMessageSequence tempo, notes;
-    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0);
-    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 960);
-    addNote (notes, 69, 480, 960);
-    addNote (notes, 81, 1440, 1920);
-    notes.updateMatchedPairs();
+    MidiFileWriter midi (480);
+    const int tempo = midi.addTrack();
+    const int notes = midi.addTrack();
+    midi.tempo (tempo, 0, 500000);
+    midi.tempo (tempo, 960, 1000000);
+    midi.note (notes, 480, 960, 1, 69);
+    midi.note (notes, 1440, 1920, 1, 81);
 
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-    midi.addTrack (tempo);
-    midi.addTrack (notes);
-
-    return writeMidi (midi, 1, folder.getChildFile ("two.mid"));
+    const auto file = folder.getChildFile ("two.mid");
+    midi.writeTo (file, 1);
+    return file;
 }
 
-struct Wav
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0;
-    int bits = 0;
-    bool isFloat = false;
-    int channels = 0;
-};
-
-bool readWav (const juce::File& file, Wav& wav)
-{
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return false;
-    wav.sampleRate = reader->sampleRate;
-    wav.bits = (int) reader->bitsPerSample;
-    wav.isFloat = reader->usesFloatingPointData;
-    wav.channels = (int) reader->numChannels;
-    wav.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    return reader->read (&wav.audio, 0, (int) reader->lengthInSamples, 0, true, true);
-}
-
-struct RenderTool : ::testing::Test
-{
-    TemporaryHome home;
-    juce::File work = home.home().getChildFile ("work");
-    void SetUp() override { work.createDirectory(); }
-};
 } // namespace
 
 TEST_F (RenderTool, ListsTheInstrumentsOfARealBank)
@@ -186,21 +109,12 @@ TEST_F (RenderTool, WritesTheRequestedSampleFormat)
 
 TEST_F (RenderTool, WaitsForTheSfzInstrumentBeforeTheFirstNote)
 {
-    const auto folder = work.getChildFile ("SfzBank");
-    folder.createDirectory();
-    WavWriter wav;
-    wav.sampleRate = 48000;
-    wav.channels = { sineWave (48000, 480.0, 48000.0) };
-    wav.loop = WavWriter::Loop { 0, 47999 };
-    ASSERT_TRUE (wav.writeTo (folder.getChildFile ("sine.wav")));
-    ASSERT_TRUE (folder.getChildFile ("Sine.sfz").replaceWithText ("<region> sample=sine.wav pitch_keycenter=69 loop_mode=loop_continuous\n"));
+    const auto folder = writeSfzSineBank (work.getChildFile ("SfzBank"), { { "Sine", 69 } });
+    ASSERT_TRUE (folder.isDirectory());
 
-    juce::MidiMessageSequence notes;
-    addNote (notes, 69, 0, 480);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (480);
-    midi.addTrack (notes);
-    writeMidi (midi, 0, work.getChildFile ("one.mid"));
+    MidiFileWriter midi (480);
+    midi.note (midi.addTrack(), 0, 480, 1, 69);
+    ASSERT_TRUE (midi.writeTo (work.getChildFile ("one.mid"), 0));
 
     const auto result = runRender ({ folder.getFullPathName(), "one.mid", "sfz.wav", "--reverb-mix", "0", "--tail", "0" }, work);
     ASSERT_EQ (result.exitCode, 0) << result.errors;

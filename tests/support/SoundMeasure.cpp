@@ -1,6 +1,7 @@
 #include "SoundMeasure.h"
 
 #include <cmath>
+#include <complex>
 
 namespace quenvar::test
 {
@@ -29,6 +30,30 @@ double fundamentalFrequency (const float* samples, int numSamples, double sample
         return 0.0;
 
     return (crossings - 1) * sampleRate / (lastCrossing - firstCrossing);
+}
+
+double toneAmplitude (const float* samples, int numSamples, double frequency, double sampleRate)
+{
+    if (numSamples < 2 || sampleRate <= 0.0)
+        return 0.0;
+
+    // Both the tone's phasor and the window's cosine turn by a fixed step per
+    // sample, so each is advanced by one multiplication.
+    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    const auto toneStep = std::polar (1.0, -twoPi * frequency / sampleRate);
+    const auto windowStep = std::polar (1.0, twoPi / (numSamples - 1));
+    std::complex<double> tone (1.0, 0.0), window (1.0, 0.0), sum;
+    double weights = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double hann = 0.5 - 0.5 * window.real();
+        sum += (double) samples[i] * hann * tone;
+        weights += hann;
+        tone *= toneStep;
+        window *= windowStep;
+    }
+    return 2.0 * std::abs (sum) / weights;
 }
 
 float rms (const float* samples, int numSamples)

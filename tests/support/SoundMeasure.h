@@ -13,6 +13,12 @@ namespace quenvar::test
 // crossings (interpolated between samples). 0 when fewer than two crossings.
 double fundamentalFrequency (const float* samples, int numSamples, double sampleRate);
 
+// The amplitude of the sinusoid at `frequency`, from a Hann-windowed Fourier
+// sum at that one frequency: a steady sine of amplitude A reads A, a tone more
+// than two window-lengths' worth of cycles away reads nearly 0. Tells the
+// notes of a chord apart.
+double toneAmplitude (const float* samples, int numSamples, double frequency, double sampleRate);
+
 float rms (const float* samples, int numSamples);
 float peak (const float* samples, int numSamples);
 

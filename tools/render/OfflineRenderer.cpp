@@ -34,24 +34,40 @@ bool OfflineRenderer::waitForSelectedInstrument (int timeoutMs) const
     return true;
 }
 
-int OfflineRenderer::collectEvents (const MidiTimeline& timeline, size_t& nextEvent, int64_t blockStart, int numSamples, bool& endsAtProgramChange)
+// The processor applies every program change of a block before it renders
+// any of the block's notes. So that a program change still acts exactly where
+// it stands in the file (after everything before it, even at the same
+// sample, and before everything after it), a run of program changes gets a
+// block of its own that holds no samples: the block before ends just ahead of
+// it and the block after starts at the same sample. No event's position is
+// ever changed; between the two, an SFZ instrument can be made ready.
+OfflineRenderer::Block OfflineRenderer::collectEvents (const MidiTimeline& timeline, size_t& nextEvent, int64_t blockStart, int maxSamples)
 {
-    // A program change ends the block right after its sample, so that the
-    // newly selected instrument can be made ready before anything after it.
-    midi.clear();
-    endsAtProgramChange = false;
-    while (nextEvent < timeline.events.size() && timeline.events[nextEvent].samplePosition < blockStart + numSamples)
+    const auto& events = timeline.events;
+    const auto isProgramChangeHere = [&] (size_t index)
     {
-        const auto& event = timeline.events[nextEvent++];
-        const int offset = (int) (event.samplePosition - blockStart);
-        midi.addEvent (event.message, offset);
-        if (event.message.isProgramChange())
-        {
-            endsAtProgramChange = true;
-            return offset + 1;
-        }
+        return index < events.size() && events[index].samplePosition == blockStart && events[index].message.isProgramChange();
+    };
+
+    midi.clear();
+    if (isProgramChangeHere (nextEvent))
+    {
+        while (isProgramChangeHere (nextEvent))
+            midi.addEvent (events[nextEvent++].message, 0);
+        return { 0, true };
     }
-    return numSamples;
+
+    while (nextEvent < events.size() && events[nextEvent].samplePosition < blockStart + maxSamples)
+    {
+        const auto& event = events[nextEvent];
+        jassert (event.samplePosition >= blockStart);
+        const int offset = (int) (event.samplePosition - blockStart);
+        if (event.message.isProgramChange())
+            return { offset, false };
+        midi.addEvent (event.message, offset);
+        ++nextEvent;
+    }
+    return { maxSamples, false };
 }
 
 bool OfflineRenderer::renderBlock (int numSamples, WavOutput& output, juce::String& error)
@@ -61,7 +77,7 @@ bool OfflineRenderer::renderBlock (int numSamples, WavOutput& output, juce::Stri
     processor.processBlock (buffer, midi);
     midi.clear();
 
-    if (! output.write (buffer, numSamples))
+    if (numSamples > 0 && ! output.write (buffer, numSamples))
     {
         error = "cannot write the output file";
         return false;
@@ -80,16 +96,15 @@ bool OfflineRenderer::render (const MidiTimeline& timeline, std::optional<double
 
     while (nextEvent < timeline.events.size())
     {
-        bool endsWithProgramChange = false;
-        const int numSamples = collectEvents (timeline, nextEvent, position, blockSize, endsWithProgramChange);
-        if (! renderBlock (numSamples, output, error))
+        const auto block = collectEvents (timeline, nextEvent, position, blockSize);
+        if (! renderBlock (block.numSamples, output, error))
             return false;
-        if (endsWithProgramChange && ! waitForSelectedInstrument (instrumentBuildTimeoutMs))
+        if (block.selectsInstrument && ! waitForSelectedInstrument (instrumentBuildTimeoutMs))
         {
             error = "the selected SFZ instrument was not built in time";
             return false;
         }
-        position += numSamples;
+        position += block.numSamples;
         progress.update ((double) position / expectedLength);
     }
 

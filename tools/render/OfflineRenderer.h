@@ -26,7 +26,14 @@ public:
     bool waitForSelectedInstrument (int timeoutMs) const;
 
 private:
-    int collectEvents (const MidiTimeline& timeline, size_t& nextEvent, int64_t blockStart, int numSamples, bool& endsAtProgramChange);
+    // The samples and events of one processBlock call.
+    struct Block
+    {
+        int numSamples = 0;
+        bool selectsInstrument = false; // holds nothing but program changes
+    };
+
+    Block collectEvents (const MidiTimeline& timeline, size_t& nextEvent, int64_t blockStart, int maxSamples);
     bool renderBlock (int numSamples, WavOutput& output, juce::String& error);
 
     QuenvarAudioProcessor& processor;

@@ -1,0 +1,76 @@
+#include "RenderToolRig.h"
+
+#include "support/Sf2Writer.h"
+#include "support/WavWriter.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace quenvar::test
+{
+ToolRun runRender (const juce::StringArray& args, const juce::File& workFolder)
+{
+    return runTool (VELMORA_RENDER_PATH, args, workFolder);
+}
+
+double sinePresetLevel (const SinePreset& preset)
+{
+    constexpr double dryGain = 2.0;
+    return dryGain * sineBankLevel * std::pow (10.0, -preset.attenuation / 200.0);
+}
+
+juce::File writeSineBank (const juce::File& folder, const std::vector<SinePreset>& presets)
+{
+    std::vector<int16_t> frames (4400);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = (int16_t) std::lround (sineBankLevel * 32768.0 * std::sin (2.0 * juce::MathConstants<double>::pi * (double) i / 100.0));
+
+    Sf2Writer sf2;
+    const int sine = sf2.addSample (frames, 44000, 69, 100, 4400);
+    for (const auto& preset : presets)
+    {
+        const int inst = sf2.addInstrument (preset.name, { { Sf2Writer::gen (Sf2Writer::sampleModes, 1), Sf2Writer::gen (Sf2Writer::releaseVolEnv, -3600), Sf2Writer::gen (Sf2Writer::delayVolEnv, -32768), Sf2Writer::gen (Sf2Writer::attackVolEnv, -32768), Sf2Writer::gen (Sf2Writer::initialAttenuation, preset.attenuation), Sf2Writer::sample (sine) } });
+        sf2.addPreset (preset.name, preset.bank, preset.program, { { Sf2Writer::instrument (inst) } });
+    }
+    const auto file = folder.getChildFile ("sine.sf2");
+    sf2.writeTo (file);
+    return file;
+}
+
+juce::File writeSfzSineBank (const juce::File& folder, const std::vector<std::pair<juce::String, int>>& instruments)
+{
+    constexpr int rate = 48000;
+    folder.createDirectory();
+    WavWriter sine;
+    sine.sampleRate = rate;
+    sine.channels = { sineWave (rate, 480.0, rate) };
+    sine.loop = WavWriter::Loop { 0, rate - 1 };
+    if (! sine.writeTo (folder.getChildFile ("sine.wav")))
+        return {};
+
+    for (const auto& [name, keyCentre] : instruments)
+        if (! folder.getChildFile (name + ".sfz").replaceWithText ("<region> sample=sine.wav pitch_keycenter=" + juce::String (keyCentre) + " loop_mode=loop_continuous\n"))
+            return {};
+    return folder;
+}
+
+double keyFrequency (int key)
+{
+    return 440.0 * std::pow (2.0, (key - 69) / 12.0);
+}
+
+bool readWav (const juce::File& file, Wav& wav)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return false;
+    wav.sampleRate = reader->sampleRate;
+    wav.bits = (int) reader->bitsPerSample;
+    wav.isFloat = reader->usesFloatingPointData;
+    wav.channels = (int) reader->numChannels;
+    wav.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    return reader->read (&wav.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+}
+} // namespace quenvar::test
