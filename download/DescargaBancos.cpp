@@ -9,8 +9,7 @@
 #include "DiskSpace.h"
 #include "InstallRecovery.h"
 #include "NetworkReader.h"
-
-#include <juce_cryptography/juce_cryptography.h>
+#include "StoppableFileHash.h"
 
 namespace quenvar
 {
@@ -321,7 +320,16 @@ bool DescargaBancos::verifyArchive (const CatalogueEntry& bank, const juce::File
     state = (std::int32_t) DownloadState::verifying;
     progress = 0.0;
 
-    digest = juce::SHA256 (partFile).toHexString().toLowerCase();
+    digest = sha256OfFile (partFile, [this]
+                           { return stopRequested(); });
+
+    // A stop cuts the hashing short, and its digest then means nothing.
+    if (threadShouldExit())
+    {
+        partFile.deleteFile();
+        setStatus (DownloadState::cancelled, DownloadError::none, {});
+        return false;
+    }
 
     if (digest != bank.sha256)
     {

@@ -10,26 +10,13 @@
 set -euo pipefail
 app="$1"
 
-if [[ -z "${INSIDE_XVFB:-}" ]]; then
-    export INSIDE_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-home=$(mktemp -d)
-server=""
-cleanup() {
-    [[ -n "$server" ]] && kill "$server" 2>/dev/null || true
-    rm -rf "$home"
-}
-trap cleanup EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+source "$(dirname "$0")/app_window.sh"
+run_in_xvfb "$0" "$@"
+use_empty_home
 unset VELMORA_SIN_DESCARGADOS
 
-fail() {
-    echo "FAILED: $*"
-    [[ -f "$home/app.log" ]] && cat "$home/app.log"
-    exit 1
-}
+server=""
+on_exit() { [[ -n "$server" ]] && kill "$server" 2>/dev/null || true; }
 
 now_ms() { date +%s%3N; }
 
@@ -59,22 +46,6 @@ export NORVANE_CATALOGO="http://127.0.0.1:$(cat "$home/port")/bancos/bancos.json
 button_click="482 60"
 button_area="190x34+387+43"
 bar_area="100x8+645+88"
-
-pid=""
-window=""
-start_app() {
-    "$app" > "$home/app.log" 2>&1 &
-    pid=$!
-    window=""
-    for _ in $(seq 1 120); do
-        window=$(xdotool search --name '^Velmora Orchestra$' 2>/dev/null | head -n 1 || true)
-        [[ -n "$window" ]] && break
-        kill -0 "$pid" 2>/dev/null || fail "the application ended before showing its window"
-        sleep 0.5
-    done
-    [[ -n "$window" ]] || { kill -9 "$pid" || true; fail "no window named 'Velmora Orchestra' appeared"; }
-    sleep 1
-}
 
 # Saves the window as it is drawn now; snap_ms is when the capture began.
 snap() {
@@ -141,7 +112,8 @@ start_download() {
 }
 
 # 1. Cancel, then close.
-start_app
+start_app "$app"
+sleep 1
 start_download "cancel"
 started=$(now_ms)
 xdotool click 1
@@ -159,7 +131,8 @@ close_and_expect_clean_exit "cancel"
 expect_no_work_files "cancel"
 
 # 2. Close while the download waits.
-start_app
+start_app "$app"
+sleep 1
 start_download "close"
 close_and_expect_clean_exit "close while waiting"
 expect_no_work_files "close while waiting"

@@ -252,3 +252,37 @@ TEST (LoopbackServer, ShutsDownPromptlyWhileHoldingASilentConnection)
     server.reset();
     EXPECT_LT (millisecondsSince (start), shutdownBoundMs);
 }
+
+TEST_F (NetworkFault, CancelWhileVerifyingTakesEffectWithinHalfASecond)
+{
+    publish (bankArchive ("1"));
+    {
+        DescargaBancos worker;
+        runToEnd (worker);
+        ASSERT_EQ (worker.getState(), DownloadState::installed);
+    }
+
+    // Large enough that hashing it takes a while.
+    publish (largeArchive (64 * 1048576));
+
+    DescargaBancos worker;
+    worker.start();
+    ASSERT_TRUE (waitFor ([&]
+                          { return worker.getState() == DownloadState::verifying || ! worker.isBusy(); },
+                          60000));
+    ASSERT_EQ (worker.getState(), DownloadState::verifying) << "the archive was hashed before it could be cancelled";
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    worker.cancel();
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! worker.isBusy(); },
+                          5000));
+    const auto cancelMs = millisecondsSince (start);
+
+    EXPECT_LT (cancelMs, cancelBoundMs);
+    std::cout << "[ figure ] verifying: cancelled after " << cancelMs << " ms\n";
+    expectOutcome (worker, DownloadState::cancelled, DownloadError::none, {});
+    waitUntilEnded (worker);
+    expectNoWorkFiles();
+    EXPECT_EQ (installedContent(), "version 1");
+}
