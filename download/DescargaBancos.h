@@ -82,7 +82,7 @@ private:
     std::atomic<double> progress { 0.0 };
 
     juce::CriticalSection lock;
-    juce::String detail; // under lock
+    juce::String detail;        // under lock
     juce::File installedFolder; // under lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DescargaBancos)
