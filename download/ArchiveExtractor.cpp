@@ -38,12 +38,19 @@ bool isFolderEntry (const juce::String& name)
     return name.endsWithChar ('/');
 }
 
+// The framework reads the directory's 32-bit size as a signed number, so
+// entries of 2 GiB and more come out negative.
+juce::int64 promisedSize (const juce::ZipFile::ZipEntry& entry)
+{
+    return entry.uncompressedSize & 0xffffffffLL;
+}
+
 // The framework writes whatever it could decompress and reports success even
 // when the entry's data was missing or cut short (a damaged local header, a
 // truncated stream). The size the archive's directory promises tells.
 bool hasPromisedSize (const juce::ZipFile::ZipEntry& entry, const juce::File& target)
 {
-    return target.existsAsFile() && target.getSize() == entry.uncompressedSize;
+    return target.existsAsFile() && target.getSize() == promisedSize (entry);
 }
 
 bool extractEntry (juce::ZipFile& zip, int index, const juce::File& stagingFolder)
@@ -67,6 +74,18 @@ bool isSafeEntryName (const juce::String& storedName, const juce::File& stagingF
 {
     const auto name = withForwardSlashes (storedName);
     return ! hasForbiddenPart (name) && resolvesInside (name, stagingFolder);
+}
+
+juce::int64 unpackedSize (const juce::File& archive)
+{
+    juce::ZipFile zip (new juce::FileInputSource (archive));
+    juce::int64 total = 0;
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (const auto* entry = zip.getEntry (i))
+            total += promisedSize (*entry);
+
+    return total;
 }
 
 bool extractArchive (const juce::File& archive,

@@ -20,6 +20,10 @@ bool extractArchive (const juce::File& archive,
                      const ProgressSink& progress,
                      const StopQuery& shouldStop);
 
+// The total size of the archive's entries once unpacked, as its directory
+// states it; 0 when the archive cannot be read.
+juce::int64 unpackedSize (const juce::File& archive);
+
 // True when an entry stored under this name may be unpacked into the folder.
 bool isSafeEntryName (const juce::String& storedName, const juce::File& stagingFolder);
 } // namespace quenvar

@@ -2,6 +2,8 @@
 
 #include "ArchiveExtractor.h"
 #include "BankPaths.h"
+#include "DiskSpace.h"
+#include "InstallRecovery.h"
 #include "InstallationMarker.h"
 
 namespace quenvar
@@ -35,24 +37,27 @@ juce::File contentRoot (const juce::File& stagingFolder, const juce::String& fol
     return inner.isDirectory() ? inner : stagingFolder;
 }
 
-// A swap cut short between moving the old installation aside and moving the
-// new one in leaves the previous-installation folder as the only copy of the
-// bank. Put it back first, so that a failure further on still has it to roll
-// back to instead of deleting it as a mere leftover.
-void recoverInterruptedSwap (const BankPaths& paths)
+void report (const StepObserver& reachedStep, InstallStep step)
 {
-    if (paths.previousFolder.exists() && ! paths.bankFolder.exists())
-        paths.previousFolder.moveFileTo (paths.bankFolder);
+    if (reachedStep != nullptr)
+        reachedStep (step);
 }
 
-bool swapIntoPlace (const juce::File& newContent, const BankPaths& paths)
+// Moves the new bank into place; on failure the earlier installation (if
+// any) is back in place. The previous-installation folder is left for the
+// caller to delete once the new bank is in place.
+bool swapIntoPlace (const juce::File& newContent, const BankPaths& paths, const StepObserver& reachedStep)
 {
-    recoverInterruptedSwap (paths);
+    // A swap cut short by a crash may have left the only whole copy of the
+    // bank in the previous-installation folder: settle that first, so that
+    // it is not deleted below as a mere leftover.
+    finishOrRollBackSwap (paths);
     paths.previousFolder.deleteRecursively();
 
     const bool hadOld = paths.bankFolder.exists();
     if (hadOld && ! paths.bankFolder.moveFileTo (paths.previousFolder))
         return false;
+    report (reachedStep, InstallStep::oldMovedAside);
 
     if (! newContent.moveFileTo (paths.bankFolder))
     {
@@ -60,8 +65,17 @@ bool swapIntoPlace (const juce::File& newContent, const BankPaths& paths)
             paths.previousFolder.moveFileTo (paths.bankFolder);
         return false;
     }
+    report (reachedStep, InstallStep::newMovedIn);
 
     return true;
+}
+
+// The sizes the archive's directory promises, against the free space; the
+// archive itself stays on disk until unpacking ends. Unpacking far past the
+// free space could only fail, and would be mistaken for a damaged archive.
+bool contentFits (const juce::File& partFile, const juce::File& banksFolder)
+{
+    return unpackedSize (partFile) <= freeSpaceFor (banksFolder);
 }
 
 InstallResult endUnpacking (bool unpacked, const BankPaths& paths, const juce::File& partFile, const StopQuery& shouldStop)
@@ -82,7 +96,8 @@ InstallResult installBank (const juce::File& banksFolder,
                            const juce::String& verifiedDigest,
                            const juce::var& catalogueEntry,
                            const ProgressSink& progress,
-                           const StopQuery& shouldStop)
+                           const StopQuery& shouldStop,
+                           const StepObserver& reachedStep)
 {
     if (! isPlainFolderName (banksFolder, folderName))
     {
@@ -92,22 +107,31 @@ InstallResult installBank (const juce::File& banksFolder,
 
     const auto paths = bankPathsFor (banksFolder, folderName);
 
+    if (! contentFits (partFile, banksFolder))
+    {
+        partFile.deleteFile();
+        return InstallResult::noSpace;
+    }
+
     const bool unpacked = prepareStaging (paths.stagingFolder)
                           && extractArchive (partFile, paths.stagingFolder, progress, shouldStop);
     const auto unpackResult = endUnpacking (unpacked, paths, partFile, shouldStop);
     if (unpackResult != InstallResult::ok)
         return unpackResult;
 
-    const bool swapped = swapIntoPlace (contentRoot (paths.stagingFolder, folderName), paths);
+    // The bank is usable without its marker, so a failed write is not an
+    // error; discovery merely skips the bank until a later installation.
+    const auto newContent = contentRoot (paths.stagingFolder, folderName);
+    writeInstallationMarker (newContent, catalogueEntry, verifiedDigest, juce::Time::getCurrentTime());
+    report (reachedStep, InstallStep::markerWritten);
+
+    const bool swapped = swapIntoPlace (newContent, paths, reachedStep);
     paths.stagingFolder.deleteRecursively();
     if (! swapped)
         return InstallResult::swapFailed;
+    report (reachedStep, InstallStep::stagingRemoved);
 
     paths.previousFolder.deleteRecursively();
-
-    // The bank is usable without its marker; discovery merely skips it until
-    // a later installation writes one.
-    writeInstallationMarker (paths.bankFolder, catalogueEntry, verifiedDigest, juce::Time::getCurrentTime());
     return InstallResult::ok;
 }
 } // namespace quenvar

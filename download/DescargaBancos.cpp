@@ -3,18 +3,23 @@
 #include "BankInstaller.h"
 #include "BankPaths.h"
 #include "BanksFolder.h"
+#include "BanksFolderLock.h"
 #include "Catalogue.h"
 #include "CatalogueAddress.h"
 #include "DiskSpace.h"
-
-#include <juce_cryptography/juce_cryptography.h>
+#include "InstallRecovery.h"
+#include "NetworkReader.h"
+#include "StoppableFileHash.h"
 
 namespace quenvar
 {
 namespace
 {
-constexpr int archiveConnectionTimeoutMs = 20000;
-constexpr int archiveRedirectLimit = 5;
+constexpr int redirectLimit = 5;
+
+// A catalogue is a few kilobytes. A server that sends without end gets its
+// text cut here, which then fails to parse.
+constexpr size_t catalogueByteLimit = 16 * 1048576;
 
 juce::String megabytesText (juce::int64 bytes)
 {
@@ -22,13 +27,23 @@ juce::String megabytesText (juce::int64 bytes)
 }
 } // namespace
 
-DescargaBancos::DescargaBancos() : juce::Thread ("Descarga del banco de sonido")
+DescargaBancos::DescargaBancos (NetworkTimeouts timeoutsToUse) :
+    juce::Thread ("Descarga del banco de sonido"),
+    timeouts (timeoutsToUse)
 {
 }
 
 DescargaBancos::~DescargaBancos()
 {
-    stopThread (10000);
+    // No time limit: the run ends soon after the flag goes up, and a thread
+    // killed in the middle of the transport would abort the whole process,
+    // the host included.
+    stopThread (-1);
+}
+
+bool DescargaBancos::stopRequested() const
+{
+    return threadShouldExit();
 }
 
 void DescargaBancos::start()
@@ -93,6 +108,17 @@ void DescargaBancos::run()
     if (! checkDiskSpace (banksFolder, bank.bytes))
         return;
 
+    // Another download into the same folder, in this process or another,
+    // would share the work files and clear them away as leftovers.
+    const BanksFolderLock banksLock (banksFolder);
+    if (! banksLock.isHeld())
+    {
+        setStatus (DownloadState::failed, DownloadError::cannotInstall, banksFolder.getFullPathName());
+        return;
+    }
+
+    recoverInterruptedInstalls (banksFolder);
+
     const auto partFile = bankPathsFor (banksFolder, bank.folderName).partFile;
 
     if (! downloadArchive (bank, partFile))
@@ -109,7 +135,9 @@ void DescargaBancos::run()
 bool DescargaBancos::fetchCatalogue (CatalogueEntry& bank)
 {
     const auto address = catalogueAddress();
-    const auto text = juce::URL (address).readEntireTextStream();
+    NetworkReader reader (address, redirectLimit);
+    juce::MemoryOutputStream received;
+    const bool complete = receiveCatalogue (reader, received);
 
     if (threadShouldExit())
     {
@@ -117,7 +145,9 @@ bool DescargaBancos::fetchCatalogue (CatalogueEntry& bank)
         return false;
     }
 
-    if (text.isEmpty())
+    const auto text = received.toString();
+
+    if (! complete || text.isEmpty())
     {
         setStatus (DownloadState::failed, DownloadError::cannotConnect, address);
         return false;
@@ -127,6 +157,34 @@ bool DescargaBancos::fetchCatalogue (CatalogueEntry& bank)
     {
         setStatus (DownloadState::failed, DownloadError::unreadableCatalogue, address);
         return false;
+    }
+
+    return true;
+}
+
+// False when no answer came in time, or the answer broke off or went
+// silent before its end.
+bool DescargaBancos::receiveCatalogue (NetworkReader& reader, juce::MemoryOutputStream& text)
+{
+    const auto stop = [this]
+    { return stopRequested(); };
+
+    if (reader.waitForAnswer (timeouts.connectionMs, stop) != NetworkReader::Wait::answered)
+        return false;
+
+    char piece[4096];
+
+    while (text.getDataSize() <= catalogueByteLimit)
+    {
+        int count = 0;
+        const auto what = reader.take (piece, (int) sizeof (piece), count, timeouts.stallMs, stop);
+
+        if (what == NetworkReader::Piece::end)
+            return true;
+        if (what != NetworkReader::Piece::data)
+            return false;
+
+        text.write (piece, (size_t) count);
     }
 
     return true;
@@ -153,7 +211,11 @@ bool DescargaBancos::downloadArchive (const CatalogueEntry& bank, const juce::Fi
     state = (std::int32_t) DownloadState::downloading;
     progress = 0.0;
 
-    if (transferArchive (bank, partFile))
+    // The reader outlives the clean-up below: ending it may wait for the
+    // transport's next poll, and the user learns the outcome first.
+    NetworkReader reader (bank.url, redirectLimit);
+
+    if (transferArchive (reader, bank, partFile))
         return true;
 
     // Whatever ended the transfer, a part file is never resumed.
@@ -165,17 +227,16 @@ bool DescargaBancos::downloadArchive (const CatalogueEntry& bank, const juce::Fi
     return false;
 }
 
-bool DescargaBancos::transferArchive (const CatalogueEntry& bank, const juce::File& partFile)
+bool DescargaBancos::transferArchive (NetworkReader& reader, const CatalogueEntry& bank, const juce::File& partFile)
 {
-    int statusCode = 0;
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                             .withConnectionTimeoutMs (archiveConnectionTimeoutMs)
-                             .withNumRedirectsToFollow (archiveRedirectLimit)
-                             .withStatusCode (&statusCode);
-    const auto input = juce::URL (bank.url).createInputStream (options);
+    const auto answer = reader.waitForAnswer (timeouts.connectionMs, [this]
+                                              { return stopRequested(); });
+    if (answer == NetworkReader::Wait::stopped)
+        return false;
 
     // A local file answers with no status at all, and is read like a 200.
-    if (input == nullptr || (statusCode != 0 && statusCode != 200))
+    const auto statusCode = reader.statusCode();
+    if (answer != NetworkReader::Wait::answered || (statusCode != 0 && statusCode != 200))
     {
         setStatus (DownloadState::failed, DownloadError::cannotConnect, "HTTP " + juce::String (statusCode));
         return false;
@@ -191,29 +252,31 @@ bool DescargaBancos::transferArchive (const CatalogueEntry& bank, const juce::Fi
     }
 
     totalBytes = bank.bytes;
-    return receiveArchive (*input, output, partFile, bank.bytes);
+    return receiveArchive (reader, output, partFile, bank.bytes);
 }
 
-bool DescargaBancos::receiveArchive (juce::InputStream& input,
+bool DescargaBancos::receiveArchive (NetworkReader& reader,
                                      juce::FileOutputStream& output,
                                      const juce::File& partFile,
                                      juce::int64 expectedBytes)
 {
     juce::HeapBlock<char> buffer (transferChunkBytes);
     juce::int64 received = 0;
+    auto ending = NetworkReader::Piece::data;
 
-    while (! input.isExhausted())
+    // One byte past the catalogue's size shows that this is not the archive
+    // it describes; nothing after that byte is asked for or written.
+    while (received <= expectedBytes)
     {
-        if (threadShouldExit())
+        const auto wanted = (int) juce::jmin ((juce::int64) transferChunkBytes, expectedBytes + 1 - received);
+        int count = 0;
+        ending = reader.take (buffer, wanted, count, timeouts.stallMs, [this]
+                              { return stopRequested(); });
+
+        if (ending == NetworkReader::Piece::stopped)
             return false;
-
-        const auto count = input.read (buffer, transferChunkBytes);
-
-        if (count < 0)
+        if (ending != NetworkReader::Piece::data)
             break;
-
-        if (count == 0)
-            continue;
 
         if (! output.write (buffer, (size_t) count))
         {
@@ -236,7 +299,12 @@ bool DescargaBancos::receiveArchive (juce::InputStream& input,
         return false;
     }
 
-    if (received != expectedBytes)
+    // The server answered, so a short, long, silent or broken answer, or one
+    // that announced another size, is an interrupted download.
+    const auto announced = reader.announcedLength();
+    const bool announcedAgrees = announced < 0 || announced == expectedBytes;
+
+    if (received != expectedBytes || ending != NetworkReader::Piece::end || ! announcedAgrees)
     {
         setStatus (DownloadState::failed,
                    DownloadError::interrupted,
@@ -252,7 +320,16 @@ bool DescargaBancos::verifyArchive (const CatalogueEntry& bank, const juce::File
     state = (std::int32_t) DownloadState::verifying;
     progress = 0.0;
 
-    digest = juce::SHA256 (partFile).toHexString().toLowerCase();
+    digest = sha256OfFile (partFile, [this]
+                           { return stopRequested(); });
+
+    // A stop cuts the hashing short, and its digest then means nothing.
+    if (threadShouldExit())
+    {
+        partFile.deleteFile();
+        setStatus (DownloadState::cancelled, DownloadError::none, {});
+        return false;
+    }
 
     if (digest != bank.sha256)
     {
@@ -278,8 +355,10 @@ void DescargaBancos::install (const juce::File& banksFolder,
         bank.folderName,
         digest,
         bank.entry,
-        [this] (double fraction) { progress = fraction; },
-        [this] { return threadShouldExit(); });
+        [this] (double fraction)
+        { progress = fraction; },
+        [this]
+        { return threadShouldExit(); });
 
     const auto bankFolder = bankPathsFor (banksFolder, bank.folderName).bankFolder;
 
@@ -297,6 +376,9 @@ void DescargaBancos::install (const juce::File& banksFolder,
         }
         case InstallResult::stopped:
             setStatus (DownloadState::cancelled, DownloadError::none, {});
+            break;
+        case InstallResult::noSpace:
+            setStatus (DownloadState::failed, DownloadError::noDiskSpace, megabytesText (freeSpaceFor (banksFolder)));
             break;
         case InstallResult::unpackFailed:
             setStatus (DownloadState::failed, DownloadError::badArchive, partFile.getFileName());

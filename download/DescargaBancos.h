@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadState.h"
+#include "NetworkTimeouts.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,6 +10,7 @@
 namespace quenvar
 {
 struct CatalogueEntry;
+class NetworkReader;
 
 // Fetches the maker's sound bank in one pass on its own thread: reads the
 // catalogue, checks the free disk space, streams the archive to a part file,
@@ -18,7 +20,10 @@ struct CatalogueEntry;
 class DescargaBancos : public juce::Thread
 {
 public:
-    DescargaBancos();
+    explicit DescargaBancos (NetworkTimeouts timeouts = {});
+
+    // Stops a run under way, whatever the network does, and waits for it:
+    // every wait of a run is bounded and looks at the stop flag often.
     ~DescargaBancos() override;
 
     // Begins a run unless one is under way (or its thread has not ended yet).
@@ -51,13 +56,15 @@ private:
     void run() override;
 
     bool fetchCatalogue (CatalogueEntry& bank);
+    bool receiveCatalogue (NetworkReader& reader, juce::MemoryOutputStream& text);
     bool checkDiskSpace (const juce::File& banksFolder, juce::int64 archiveBytes);
     bool downloadArchive (const CatalogueEntry& bank, const juce::File& partFile);
-    bool transferArchive (const CatalogueEntry& bank, const juce::File& partFile);
-    bool receiveArchive (juce::InputStream& input,
+    bool transferArchive (NetworkReader& reader, const CatalogueEntry& bank, const juce::File& partFile);
+    bool receiveArchive (NetworkReader& reader,
                          juce::FileOutputStream& output,
                          const juce::File& partFile,
                          juce::int64 expectedBytes);
+    bool stopRequested() const;
     bool verifyArchive (const CatalogueEntry& bank, const juce::File& partFile, juce::String& digest);
     void install (const juce::File& banksFolder,
                   const juce::File& partFile,
@@ -65,6 +72,8 @@ private:
                   const juce::String& digest);
 
     void setStatus (DownloadState newState, DownloadError newError, const juce::String& newDetail);
+
+    const NetworkTimeouts timeouts;
 
     std::atomic<std::int32_t> state { (std::int32_t) DownloadState::idle };
     std::atomic<std::int32_t> error { (std::int32_t) DownloadError::none };

@@ -26,4 +26,9 @@ bool writeInstallationMarker (const juce::File& bankFolder,
     const auto text = installationMarkerText (catalogueEntry, verifiedDigest, installedAt);
     return bankFolder.getChildFile (installationMarkerName).replaceWithText (text, false, false, "\r\n");
 }
+
+bool isInstalledBankFolder (const juce::File& folder)
+{
+    return folder.getChildFile (installationMarkerName).existsAsFile();
+}
 } // namespace quenvar

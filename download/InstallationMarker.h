@@ -19,4 +19,8 @@ bool writeInstallationMarker (const juce::File& bankFolder,
                               const juce::var& catalogueEntry,
                               const juce::String& verifiedDigest,
                               juce::Time installedAt);
+
+// True when the folder carries a marker file (a folder of that name does not
+// count): only then is it an installed bank.
+bool isInstalledBankFolder (const juce::File& folder);
 } // namespace quenvar

@@ -1,8 +1,8 @@
 #include "InstalledBanks.h"
 
 #include "../platform/Environment.h"
-#include "BankPaths.h"
 #include "BanksFolder.h"
+#include "InstallationMarker.h"
 
 namespace quenvar
 {
@@ -15,9 +15,12 @@ bool downloadedBanksIgnored()
     return platform::environmentVariable ("VELMORA_SIN_DESCARGADOS").isNotEmpty();
 }
 
-bool isInstalled (const juce::File& folder)
+// Work folders of an installation (".<name>.nuevo", ".<name>.viejo") are
+// hidden; a backup cut off mid-swap may be half deleted, and start-up
+// recovery puts it back under the bank's own name if it is still needed.
+bool isOfferable (const juce::File& folder)
 {
-    return folder.getChildFile (installationMarkerName).existsAsFile();
+    return ! folder.getFileName().startsWithChar ('.') && isInstalledBankFolder (folder);
 }
 
 // Upper-case comparison decides where "_" and the other characters between
@@ -33,7 +36,7 @@ juce::File firstInstalledSubFolder (const juce::File& banksFolder)
     std::sort (folders.begin(), folders.end(), comesBefore);
 
     for (const auto& folder : folders)
-        if (isInstalled (folder))
+        if (isOfferable (folder))
             return folder;
 
     return {};
@@ -50,7 +53,7 @@ juce::File findInstalledBankFolder()
         return {};
 
     const auto preferred = banksFolder.getChildFile (preferredBankName);
-    if (isInstalled (preferred))
+    if (isInstalledBankFolder (preferred))
         return preferred;
 
     return firstInstalledSubFolder (banksFolder);

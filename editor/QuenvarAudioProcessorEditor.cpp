@@ -278,8 +278,11 @@ void QuenvarAudioProcessorEditor::reactToDownloadState (int newState)
     }
     else if (newState == (int) DownloadState::cancelled)
     {
-        notice.clear();
+        // Said once, so that a press of Cancel visibly took effect; the next
+        // refresh of the line shows the bank again.
+        notice = downloadStatusText();
         refreshStatus();
+        notice.clear();
     }
 }
 

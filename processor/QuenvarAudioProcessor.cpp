@@ -3,6 +3,7 @@
 #include "../banks/BankMap.h"
 #include "../banks/BankReader.h"
 #include "../banks/DefaultBank.h"
+#include "../download/InstallRecovery.h"
 #include "../editor/QuenvarAudioProcessorEditor.h"
 #include "../language/Language.h"
 #include "../voice/OrchestraVoice.h"
@@ -31,6 +32,10 @@ QuenvarAudioProcessor::QuenvarAudioProcessor()
     transposeValue = parameters.getRawParameterValue ("transpose");
 
     addVoicesAndPlaceholderSound();
+
+    // A download cut short by a crash may have left its bank mid-swap; settle
+    // that before looking for a bank to open.
+    recoverBanksFolder();
     openDefaultBank();
 
     presetLoader = std::make_unique<LectorPreset> (*this);
@@ -39,6 +44,10 @@ QuenvarAudioProcessor::QuenvarAudioProcessor()
 
 QuenvarAudioProcessor::~QuenvarAudioProcessor()
 {
+    // A download under way starts stopping now, beside the loader; the
+    // worker's own destructor then waits for it.
+    downloader.cancel();
+
     // The loader reads the bank, the selection and bankLock: it must be gone
     // before any of them is.
     presetLoader->stopThread (5000);

@@ -2,6 +2,7 @@
 
 #include "download/DiskSpace.h"
 #include "download/InstalledBanks.h"
+#include "support/ZipWriter.h"
 
 using namespace quenvar;
 using namespace quenvar::test;
@@ -307,6 +308,32 @@ TEST_F (DownloadWorkerTest, SizeBeyondFreeSpaceEndsNoDiskSpace)
     EXPECT_TRUE (banksFolder().isDirectory()); // created before the space check
     EXPECT_EQ (server.requestsFor ("/bancos/orquesta.zip"), 0);
     expectNoWorkFiles();
+}
+
+TEST_F (DownloadWorkerTest, ContentBeyondFreeSpaceEndsNoDiskSpaceNotDamaged)
+{
+    publish (bankArchive ("1"));
+    {
+        DescargaBancos worker;
+        runToEnd (worker);
+        ASSERT_EQ (worker.getState(), DownloadState::installed);
+    }
+
+    // A small archive whose directory promises far more than the volume holds.
+    const auto entries = (int) (freeSpaceFor (banksFolder()) / 0xffffff00LL) + 2;
+    std::vector<ZipItem> items;
+    for (int i = 0; i < entries; ++i)
+        items.push_back ({ "Norvane Orquesta/muestra" + std::to_string (i) + ".wav", "RIFF", false, 0xffffff00u });
+    publish (rawZip (items));
+
+    DescargaBancos worker;
+    runToEnd (worker);
+
+    EXPECT_EQ (worker.getState(), DownloadState::failed);
+    EXPECT_EQ (worker.getError(), DownloadError::noDiskSpace);
+    EXPECT_TRUE (worker.getDetail().endsWith (" MB")) << worker.getDetail();
+    expectNoWorkFiles();
+    EXPECT_EQ (installedContent(), "version 1");
 }
 
 TEST_F (DownloadWorkerTest, CancelDuringCatalogueFetch)

@@ -218,7 +218,11 @@ TEST_F (EditorWithBanks, OpeningDuringADownloadShowsItAndTheButtonCancelsIt)
 
     ui.downloadButton().onClick();
     ASSERT_TRUE (pollUntil (DownloadState::cancelled));
-    EXPECT_EQ (ui.status().getText(), "No sounds: press \"Download sounds\" (or load your own .sf2 or .sfz)")
-        << "a cancellation shows the normal line, not a message";
+    EXPECT_EQ (ui.status().getText(), "Download cancelled.") << "a cancellation is confirmed once";
+    EXPECT_EQ (ui.downloadButton().getButtonText(), "Download sounds");
     EXPECT_FALSE (ui.progressBar().isVisible());
+
+    // The next refresh of the line shows the bank again.
+    editor->changeListenerCallback (processor.get());
+    EXPECT_EQ (ui.status().getText(), "No sounds: press \"Download sounds\" (or load your own .sf2 or .sfz)");
 }

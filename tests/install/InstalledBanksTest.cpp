@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P (
     testing::Values (DiscoveryCase { "CaseIgnored", { "beta", "Alpha" }, {}, "Alpha" },
                      DiscoveryCase { "ComparedInUpperCase", { "_guion", "a" }, {}, "a" },
                      DiscoveryCase { "UninstalledFoldersSkipped", { "zeta" }, { "Alpha", "Norvane Orquesta" }, "zeta" },
-                     DiscoveryCase { "HiddenLeftoverCounts", { ".Norvane Orquesta.viejo", "Alpha" }, {}, ".Norvane Orquesta.viejo" },
+                     DiscoveryCase { "HiddenWorkFoldersSkipped", { ".Norvane Orquesta.viejo", ".Norvane Orquesta.nuevo", "Alpha" }, {}, "Alpha" },
+                     DiscoveryCase { "OnlyHiddenWorkFolders", { ".Norvane Orquesta.viejo", ".Otro.nuevo" }, {}, nullptr },
                      DiscoveryCase { "NothingInstalled", {}, { "Alpha", "beta" }, nullptr }),
     [] (const auto& info) { return std::string (info.param.label); });
 

@@ -213,6 +213,9 @@ bool LoopbackHttpServer::answer (juce::StreamingSocket& connection)
         return false;
 
     const auto response = scriptFor (path);
+    if (response.silent)
+        return holdWhileClientStays (connection);
+
     const auto body = bodyOf (response);
 
     if (body == nullptr || ! listener->pause (response.delayMs))
@@ -233,9 +236,16 @@ bool LoopbackHttpServer::sendBody (juce::StreamingSocket& connection,
     const int piece = response.dripBytes > 0 ? response.dripBytes : 65536;
     juce::HeapBlock<char> buffer ((size_t) piece);
 
+    juce::int64 sent = 0;
+
     while (! body.isExhausted())
     {
-        const auto count = body.read (buffer, piece);
+        if (response.holdAfterBytes >= 0 && sent >= response.holdAfterBytes)
+            return holdWhileClientStays (connection);
+
+        const auto wanted = response.holdAfterBytes >= 0 ? juce::jmin ((juce::int64) piece, response.holdAfterBytes - sent)
+                                                         : (juce::int64) piece;
+        const auto count = body.read (buffer, (int) wanted);
 
         if (count <= 0)
             break;
@@ -243,11 +253,33 @@ bool LoopbackHttpServer::sendBody (juce::StreamingSocket& connection,
         if (! writeAll (connection, buffer, (size_t) count))
             return false;
 
+        sent += count;
+
         if (response.dripPauseMs > 0 && ! listener->pause (response.dripPauseMs))
             return false;
     }
 
+    if (response.holdAfterBytes >= 0)
+        return holdWhileClientStays (connection);
+
     return true;
+}
+
+// Sends nothing more. Returns (false) once the client has hung up, so that
+// the next connection is answered, or once the server shuts down.
+bool LoopbackHttpServer::holdWhileClientStays (juce::StreamingSocket& connection)
+{
+    while (listener->pause (0))
+    {
+        if (connection.waitUntilReady (true, 20) == 0)
+            continue;
+
+        char ignored[256];
+        if (connection.read (ignored, (int) sizeof (ignored), false) <= 0)
+            return false;
+    }
+
+    return false;
 }
 
 std::unique_ptr<juce::InputStream> LoopbackHttpServer::bodyOf (const Response& response)
@@ -293,6 +325,13 @@ LoopbackHttpServer::Response LoopbackHttpServer::redirect (int statusCode, const
 {
     auto response = status (statusCode);
     response.location = location;
+    return response;
+}
+
+LoopbackHttpServer::Response LoopbackHttpServer::neverAnswers()
+{
+    Response response;
+    response.silent = true;
     return response;
 }
 

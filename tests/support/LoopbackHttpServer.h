@@ -13,7 +13,9 @@ namespace quenvar::test
 // scripted: a status, a body (in memory, or a file streamed without loading
 // it), and optional misbehaviour (a Content-Length that does not match the
 // body, a delay before answering, a body dripped out in small pieces, a
-// redirect). Paths without a script answer 404.
+// redirect, silence before or during the answer). A silent connection is
+// held until the client hangs up or the server shuts down. Paths without a
+// script answer 404.
 class LoopbackHttpServer
 {
 public:
@@ -27,6 +29,8 @@ public:
         int delayMs = 0;                  // wait this long before answering
         int dripBytes = 0;                // if > 0, send the body in pieces of this size
         int dripPauseMs = 0;              // with this pause after each piece
+        bool silent = false;              // take the request and never answer it
+        juce::int64 holdAfterBytes = -1;  // if >= 0, send this much of the body, then nothing more
     };
 
     LoopbackHttpServer();
@@ -48,6 +52,7 @@ public:
     static Response file (const juce::File& body);
     static Response status (int statusCode);
     static Response redirect (int statusCode, const juce::String& location);
+    static Response neverAnswers();
 
 private:
     class Listener;
@@ -59,6 +64,7 @@ private:
 
     bool answer (juce::StreamingSocket& connection);
     bool sendBody (juce::StreamingSocket& connection, juce::InputStream& body, const Response& response);
+    bool holdWhileClientStays (juce::StreamingSocket& connection);
     static std::unique_ptr<juce::InputStream> bodyOf (const Response& response);
     Response scriptFor (const juce::String& path);
 

@@ -37,14 +37,14 @@ juce::uint32 unixModeOf (const ZipItem& item)
 // "version needed" to the extra-field length.
 void writeCommonFields (juce::MemoryOutputStream& out, const RawEntry& entry)
 {
-    out.writeShort (20);     // version needed to extract
+    out.writeShort (20); // version needed to extract
     out.writeShort (0x0800); // names are UTF-8
-    out.writeShort (0);      // stored, not compressed
+    out.writeShort (0); // stored, not compressed
     out.writeShort ((short) dosTime);
     out.writeShort ((short) dosDate);
     out.writeInt ((int) entry.crc);
     out.writeInt ((int) entry.item.data.size());
-    out.writeInt ((int) entry.item.data.size());
+    out.writeInt ((int) entry.item.statedSize.value_or ((juce::uint32) entry.item.data.size()));
     out.writeShort ((short) entry.item.name.size());
     out.writeShort (0); // no extra field
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct ZipItem
     std::string name;
     std::string data;
     bool symbolicLink = false;
+    // If set, the size the archive states for the unpacked entry instead of
+    // the data's own: an archive that promises more than it holds.
+    std::optional<juce::uint32> statedSize;
 };
 
 // A well-formed archive made by the framework's own ZipFile::Builder
