@@ -9,9 +9,16 @@ juce::String withForwardSlashes (const juce::String& storedName)
     return storedName.replaceCharacter ('\\', '/');
 }
 
+bool climbs (const juce::String& name)
+{
+    return juce::StringArray::fromTokens (name, "/", "").contains ("..");
+}
+
+// A ".." anywhere is refused even where it would come back inside ("a/.."
+// names the staging folder itself): no archive of ours needs one.
 bool hasForbiddenPart (const juce::String& name)
 {
-    return name.startsWithChar ('/') || name.contains ("../") || name.containsChar (':');
+    return name.startsWithChar ('/') || climbs (name) || name.containsChar (':');
 }
 
 // Textual resolution, as the framework does it when unpacking: "~" and a

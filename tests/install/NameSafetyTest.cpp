@@ -24,10 +24,7 @@ TEST (EntryName, AcceptsOrdinaryNamesThatOnlyLookOdd)
 TEST (EntryName, RefusesEveryNameThatCouldLeaveTheStagingFolder)
 {
     const juce::String namesRefused[] = {
-        // Caught by the resolution alone: no "../", no leading "/", no ":".
-        // ("a/.." is not among them: read as text it lies inside, and only
-        // writing it fails, as the hostile-archive cases show.)
-        "..",
+        // Caught by the resolution alone: no "..", no leading "/", no ":".
         "~",
         "~/x",
         // Caught by the leading "/" alone: an absolute name aiming inside.
@@ -35,12 +32,15 @@ TEST (EntryName, RefusesEveryNameThatCouldLeaveTheStagingFolder)
         // Caught by ":" alone: drive letters are plain names here.
         "C:x",
         "C:/x",
-        // Caught by "../" alone: a climb that comes back inside.
+        // Caught by the ".." part alone: climbs that come back inside, or
+        // name the staging folder itself.
         "a/../b",
+        "a/..",
         // Caught only once backslashes are read as slashes.
         "a\\..\\b",
         "..\\x",
         // Caught twice over.
+        "..",
         "/etc/passwd",
         "../x",
         "\\etc\\passwd",
