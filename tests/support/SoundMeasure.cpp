@@ -1,5 +1,6 @@
 #include "SoundMeasure.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quenvar::test
@@ -29,6 +30,39 @@ double fundamentalFrequency (const float* samples, int numSamples, double sample
         return 0.0;
 
     return (crossings - 1) * sampleRate / (lastCrossing - firstCrossing);
+}
+
+double toneAmplitude (const float* samples, int numSamples, double frequency, double sampleRate)
+{
+    if (numSamples < 2)
+        return 0.0;
+
+    const double pi = 3.14159265358979323846;
+    const double w = 2.0 * pi * frequency / sampleRate;
+    double re = 0.0, im = 0.0, windowSum = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos (2.0 * pi * i / (numSamples - 1));
+        re += window * samples[i] * std::cos (w * i);
+        im -= window * samples[i] * std::sin (w * i);
+        windowSum += window;
+    }
+
+    return 2.0 * std::sqrt (re * re + im * im) / windowSum;
+}
+
+double toneAmplitude (const juce::AudioBuffer<float>& sound, int channel, int from, double frequency, double sampleRate)
+{
+    return toneAmplitude (sound.getReadPointer (channel, from), sound.getNumSamples() - from, frequency, sampleRate);
+}
+
+float largestStep (const float* samples, int numSamples)
+{
+    float largest = 0.0f;
+    for (int i = 1; i < numSamples; ++i)
+        largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
+    return largest;
 }
 
 float rms (const float* samples, int numSamples)

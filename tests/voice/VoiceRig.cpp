@@ -2,11 +2,9 @@
 
 namespace quenvar::test
 {
-VoiceRig::VoiceRig (std::shared_ptr<SF2File> bank, int numVoices)
+VoiceRig::VoiceRig (std::shared_ptr<SF2File> bank, int numVoices) :
+    synth (&attackScale, &releaseScale, &transpose, numVoices)
 {
-    for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new OrchestraVoice (&attackScale, &releaseScale, &transpose));
-
     sound = new OrchestraSound (std::move (bank), &synth);
     synth.addSound (sound.get());
     synth.setCurrentPlaybackSampleRate (sampleRate);
@@ -56,5 +54,17 @@ int VoiceRig::activeVoices() const
         if (synth.getVoice (i)->isVoiceActive())
             ++active;
     return active;
+}
+
+Region loopingRegion (int loKey, int hiKey, int frames)
+{
+    Region region;
+    region.loKey = (uint8_t) loKey;
+    region.hiKey = (uint8_t) hiKey;
+    region.rootKey = (uint8_t) loKey;
+    region.loopStart = 0;
+    region.loopEnd = frames;
+    region.loopMode = 1;
+    return region;
 }
 } // namespace quenvar::test

@@ -2,13 +2,13 @@
 
 #include "banks/OrchestraSound.h"
 #include "support/SyntheticBank.h"
-#include "voice/OrchestraVoice.h"
+#include "voice/VoicePool.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace quenvar::test
 {
-// A synthesiser with a few voices playing one bank at 48 kHz, the knobs the
+// The voice pool with a few voices playing one bank at 48 kHz, the knobs the
 // voices follow, and MIDI queued at sample positions of the next rendering.
 class VoiceRig
 {
@@ -29,12 +29,16 @@ public:
     std::atomic<float> attackScale { 1.0f };
     std::atomic<float> releaseScale { 1.0f };
     std::atomic<float> transpose { 0.0f };
-    juce::Synthesiser synth;
+    VoicePool synth;
     OrchestraSound::Ptr sound;
 
 private:
     juce::MidiBuffer pending;
 };
+
+// A region over keys loKey..hiKey, its root at loKey, looping the first
+// `frames` frames of its table.
+Region loopingRegion (int loKey, int hiKey, int frames);
 
 // Samples in a number of seconds at the rig's rate.
 constexpr int samplesIn (double seconds)
