@@ -13,6 +13,15 @@ enum class LoopMode : uint8_t
     untilRelease = 3, // loop while held, then play on to the end
 };
 
+// Which channel of a recording a region plays. A stereo recording is two
+// regions, one per channel, that a note starts together.
+enum class StereoChannel : uint8_t
+{
+    mono = 0,
+    left = 1,
+    right = 2,
+};
+
 // One playable zone: a self-contained recipe for one note. Readers convert
 // file units once, so the voice sees only these units: keys and velocities
 // 0..127, attenuation in centibels (positive is quieter), tuning in
@@ -48,6 +57,15 @@ struct Region
     float decay = 0.0f;
     float release = 0.015f;
     float sustainAttenuation = 0.0f;
+
+    // The two channel regions of one stereo recording share a stereoPair
+    // number above 0; a mono region, or a channel whose partner the file
+    // does not name, has 0. A note that plays both keeps them in phase.
+    StereoChannel stereoChannel = StereoChannel::mono;
+    uint32_t stereoPair = 0;
+    // Where this channel sits before `pan` places the recording as a whole,
+    // -50..+50 like `pan`; 0 for a mono region.
+    float channelPan = 0.0f;
 };
 
 using RegionList = std::vector<Region>;

@@ -17,13 +17,42 @@ struct SampleHeader
     uint32_t sampleRate;
     uint8_t recordedPitch;
     int8_t pitchCorrection;
+    uint16_t sampleLink;
+    uint16_t sampleType;
 };
+
+// Sample types of a SoundFont sample header (the ROM flag aside).
+constexpr uint16_t rightSample = 2;
+constexpr uint16_t leftSample = 4;
+constexpr uint16_t romFlag = 0x8000;
 
 SampleHeader readSampleHeader (const Sf2Tables& tables, int index)
 {
     const uint8_t* p = tables.sampleHeader (index);
     return { readU32 (p + 20), readU32 (p + 24), readU32 (p + 28), readU32 (p + 32),
-             readU32 (p + 36), p[40], (int8_t) p[41] };
+             readU32 (p + 36), p[40], (int8_t) p[41], readU16 (p + 42), readU16 (p + 44) };
+}
+
+// A left or right sample belongs to a pair only when its link names a sample
+// of the other side that links back: many banks leave the link at 0, and a
+// wrong partner would lend its pitch to an unrelated sample.
+void applyStereoLink (const Sf2Tables& tables, int sampleIndex, const SampleHeader& header, Region& region)
+{
+    const auto type = (uint16_t) (header.sampleType & ~romFlag);
+    if (type != leftSample && type != rightSample)
+        return;
+
+    const int link = header.sampleLink;
+    if (link == sampleIndex || link + 1 >= tables.sampleHeaders)
+        return;
+
+    const auto partner = readSampleHeader (tables, link);
+    const auto partnerType = (uint16_t) (partner.sampleType & ~romFlag);
+    if (partnerType != (type == leftSample ? rightSample : leftSample) || partner.sampleLink != sampleIndex)
+        return;
+
+    region.stereoChannel = type == leftSample ? StereoChannel::left : StereoChannel::right;
+    region.stereoPair = (uint32_t) std::min (sampleIndex, link) + 1;
 }
 
 // An address offset of the instrument zone: fine part plus 32768 x coarse part.
@@ -55,14 +84,36 @@ float stageSeconds (const ZoneLevels& levels, int generator)
     return defaultStageSeconds;
 }
 
-// The most specific range wins: instrument zone, instrument global, preset zone.
-ByteSpan chooseRange (const ZoneLevels& levels, int generator, ByteSpan presetRange)
+// A level's range: the zone's own, else its global zone's, else every
+// key or velocity.
+ByteSpan levelRange (const GeneratorZone& zone, const GeneratorZone& global, int generator)
 {
-    if (levels.zone.has (generator))
-        return rangeOf (levels.zone, generator);
-    if (levels.instrumentGlobal.has (generator))
-        return rangeOf (levels.instrumentGlobal, generator);
-    return presetRange;
+    return rangeOf (zone.has (generator) ? zone : global, generator);
+}
+
+// A region answers only what both its instrument level and its preset level
+// hold. False when the two share nothing: the region never sounds.
+bool intersectRanges (const ZoneLevels& levels, int generator, ByteSpan& range)
+{
+    const auto instrument = levelRange (levels.zone, levels.instrumentGlobal, generator);
+    const auto preset = levelRange (levels.presetZone.generators, levels.presetGlobal, generator);
+
+    range.lo = std::max (instrument.lo, preset.lo);
+    range.hi = std::min (instrument.hi, preset.hi);
+    return range.lo <= range.hi;
+}
+
+bool placeRanges (const ZoneLevels& levels, Region& region)
+{
+    ByteSpan keys, velocities;
+    if (! intersectRanges (levels, sf2::keyRange, keys) || ! intersectRanges (levels, sf2::velRange, velocities))
+        return false;
+
+    region.loKey = keys.lo;
+    region.hiKey = keys.hi;
+    region.loVel = velocities.lo;
+    region.hiVel = velocities.hi;
+    return true;
 }
 
 bool placeWindow (const Sf2Tables& tables, const SampleHeader& header, const GeneratorZone& zone, Region& region)
@@ -124,20 +175,15 @@ float timecentsToSeconds (int timecents)
 
 bool buildRegion (const Sf2Tables& tables, const ZoneLevels& levels, Region& region)
 {
-    const auto header = readSampleHeader (tables, levels.zone.amounts[sf2::sampleID]);
+    const int sampleIndex = levels.zone.amounts[sf2::sampleID];
+    const auto header = readSampleHeader (tables, sampleIndex);
 
     region = {};
 
-    if (! placeWindow (tables, header, levels.zone, region))
+    if (! placeRanges (levels, region) || ! placeWindow (tables, header, levels.zone, region))
         return false;
 
-    const auto keys = chooseRange (levels, sf2::keyRange, levels.presetZone.keys);
-    const auto velocities = chooseRange (levels, sf2::velRange, levels.presetZone.velocities);
-    region.loKey = keys.lo;
-    region.hiKey = keys.hi;
-    region.loVel = velocities.lo;
-    region.hiVel = velocities.hi;
-
+    applyStereoLink (tables, sampleIndex, header, region);
     applyPitch (header, levels, region);
     applyLevelsAndEnvelope (levels, region);
     return true;

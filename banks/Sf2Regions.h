@@ -17,7 +17,9 @@ struct ZoneLevels
 };
 
 // Builds the region of one instrument zone. False when its sample window
-// does not lie inside the sample chunk; the region is then dropped.
+// does not lie inside the sample chunk, or when its instrument-level and
+// preset-level key or velocity ranges share nothing; the region is then
+// dropped.
 bool buildRegion (const Sf2Tables& tables, const ZoneLevels& levels, Region& region);
 
 // Seconds of a timecents amount; -32768 means no time at all.

@@ -83,10 +83,7 @@ PresetZones collectPresetZones (const Sf2Tables& tables, const Sf2Preset& preset
 
         if (zone.has (sf2::instrument))
         {
-            result.zones.push_back ({ zone,
-                                      zone.amounts[sf2::instrument],
-                                      rangeOf (zone, sf2::keyRange),
-                                      rangeOf (zone, sf2::velRange) });
+            result.zones.push_back ({ zone, zone.amounts[sf2::instrument] });
         }
         else if (! haveGlobal)
         {

@@ -54,6 +54,7 @@ struct GeneratorZone
 };
 
 // A key or velocity range; a range given high-low is swapped into order.
+// A zone without the generator spans every key or velocity.
 struct ByteSpan
 {
     uint8_t lo = 0;
@@ -67,7 +68,6 @@ struct PresetZone
 {
     GeneratorZone generators;
     int instrument = -1;
-    ByteSpan keys, velocities;
 };
 
 // The zones of one preset: those naming an instrument, in bag order, and the

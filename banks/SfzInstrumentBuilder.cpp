@@ -72,17 +72,44 @@ void applyLoop (const SfzRegionDef& definition, const SampleBuffer& sample, int6
 }
 } // namespace
 
-Region regionFromDefinition (const SfzRegionDef& definition, const SampleBuffer& sample)
+Region regionFromDefinition (const SfzRegionDef& definition, const SampleBuffer& sample, int channel)
 {
-    const auto window = frameWindow (definition, (int64_t) sample.samples.size());
+    const auto window = frameWindow (definition, sample.numFrames());
 
     Region region = definition.region;
-    region.samples = sample.samples.data() + window.first;
+    region.samples = sample.channel (channel) + window.first;
     region.length = (int32_t) (window.last - window.first + 1);
     region.sampleRate = sample.sampleRate;
     applyLoop (definition, sample, window.first, region);
     return region;
 }
+
+namespace
+{
+// A stereo sample gives a left and a right region sharing the pair number.
+void appendRegions (const SfzRegionDef& definition, const SampleBuffer& sample, uint32_t stereoPair, RegionList& regions)
+{
+    if (sample.numChannels < 2)
+    {
+        regions.push_back (regionFromDefinition (definition, sample));
+        return;
+    }
+
+    // Each channel at its own side; the region's pan then places the pair.
+    auto left = regionFromDefinition (definition, sample, 0);
+    left.stereoChannel = StereoChannel::left;
+    left.stereoPair = stereoPair;
+    left.channelPan = -50.0f;
+
+    auto right = regionFromDefinition (definition, sample, 1);
+    right.stereoChannel = StereoChannel::right;
+    right.stereoPair = stereoPair;
+    right.channelPan = 50.0f;
+
+    regions.push_back (left);
+    regions.push_back (right);
+}
+} // namespace
 
 bool buildSfzInstrument (SfzInstrumentStore& store, int index)
 {
@@ -94,11 +121,12 @@ bool buildSfzInstrument (SfzInstrumentStore& store, int index)
         return false;
 
     RegionList regions;
+    uint32_t stereoPairs = 0;
     for (const auto& definition : store.definitions[(size_t) index])
     {
         const auto* sample = cachedSample (store, definition.samplePath);
         if (sample != nullptr && ! sample->samples.empty())
-            regions.push_back (regionFromDefinition (definition, *sample));
+            appendRegions (definition, *sample, ++stereoPairs, regions);
     }
 
     return store.publish (index, std::move (regions));

@@ -14,22 +14,19 @@ int16_t toFrame (float x)
     return (int16_t) juce::jlimit (-32768.0f, 32767.0f, scaled);
 }
 
-void convertToMono16 (const juce::AudioBuffer<float>& decoded, std::vector<int16_t>& frames)
+// Channel after channel, as SampleBuffer keeps them.
+void convertTo16 (const juce::AudioBuffer<float>& decoded, std::vector<int16_t>& frames)
 {
     const int numFrames = decoded.getNumSamples();
-    frames.resize ((size_t) numFrames);
+    frames.resize ((size_t) numFrames * (size_t) decoded.getNumChannels());
 
-    const float* left = decoded.getReadPointer (0);
-    if (decoded.getNumChannels() == 1)
+    auto* out = frames.data();
+    for (int c = 0; c < decoded.getNumChannels(); ++c)
     {
+        const float* in = decoded.getReadPointer (c);
         for (int i = 0; i < numFrames; ++i)
-            frames[(size_t) i] = toFrame (left[i]);
-        return;
+            *out++ = toFrame (in[i]);
     }
-
-    const float* right = decoded.getReadPointer (1);
-    for (int i = 0; i < numFrames; ++i)
-        frames[(size_t) i] = toFrame ((left[i] + right[i]) * 0.5f);
 }
 
 void readLoopPoints (const juce::StringPairArray& metadata, SampleBuffer& sample)
@@ -56,7 +53,8 @@ std::unique_ptr<SampleBuffer> decode (juce::AudioFormatReader& reader)
 
     auto sample = std::make_unique<SampleBuffer>();
     sample->sampleRate = reader.sampleRate > 100.0 ? reader.sampleRate : 44100.0;
-    convertToMono16 (decoded, sample->samples);
+    sample->numChannels = numChannels;
+    convertTo16 (decoded, sample->samples);
     readLoopPoints (reader.metadataValues, *sample);
     return sample;
 }

@@ -9,8 +9,8 @@
 namespace quenvar
 {
 // Decodes one SFZ sample file (any format the manager knows: WAV, AIFF,
-// FLAC, Ogg Vorbis) into mono 16-bit frames. A stereo file is mixed to the
-// average of its two channels; a file with more channels uses its first two.
+// FLAC, Ogg Vorbis) into 16-bit frames. A stereo file keeps both channels;
+// a file with more channels keeps its first two.
 // The file's first loop, if its metadata names one, is kept with an inclusive
 // end. Returns null when the file cannot be opened or read, is empty, or
 // holds 2^31 - 1 frames or more.

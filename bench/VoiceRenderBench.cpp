@@ -1,5 +1,6 @@
 // Rendering cost of a full synthesiser: 64 voices sounding looped regions at
-// various pitches, 512-sample blocks at 48 kHz. Prints the CPU time per voice
+// various pitches, 512-sample blocks at 48 kHz, as 64 mono notes and as 32
+// stereo notes (a linked left and right sample each). Prints the CPU time per voice
 // and output sample and the real-time factor of the whole processBlock,
 // beside a baseline measured in the same run: the same processBlock with no
 // voice sounding (reverb and gain only). The aim is at most 4 ns per
@@ -39,13 +40,31 @@ juce::File loopedBank()
     return file;
 }
 
+// The same saw as a stereo recording: a linked left and right sample, the
+// right one a little quieter, panned apart.
+juce::File loopedStereoBank()
+{
+    using W = test::Sf2Writer;
+    W sf2;
+    const int left = sf2.addStereoSample (test::sawTable (44100, 100.0, 0.2f), test::sawTable (44100, 100.0, 0.15f), 44100, 60, 0, 44100);
+    auto zone = [] (int sample, int pan)
+    {
+        return W::Zone { W::gen (34, -32768), W::gen (38, 3986), W::gen (54, 1), W::gen (17, pan), W::sample (sample) };
+    };
+    sf2.addPreset ("Saw", 0, 0, { { W::instrument (sf2.addInstrument ("Saw", { zone (left, -500), zone (left + 1, 500) })) } });
+
+    const auto file = platform::profileFolder().getChildFile ("StereoSaw.sf2");
+    sf2.writeTo (file);
+    return file;
+}
+
 struct Rig
 {
-    explicit Rig (int notes)
+    explicit Rig (int notes, const juce::File& bank = loopedBank())
     {
         processor.prepareToPlay (sampleRate, blockSize);
         juce::String error;
-        if (! processor.loadBank (loopedBank(), error))
+        if (! processor.loadBank (bank, error))
             std::fprintf (stderr, "the bank did not load: %s\n", error.toRawUTF8());
 
         // Keys 30 and up: every voice resamples at a different ratio.
@@ -108,6 +127,21 @@ void voicesAloneWith64Voices (benchmark::State& state)
     reportPerBlock (state, numVoices);
 }
 
+void voicesAloneWith32StereoNotes (benchmark::State& state)
+{
+    Rig rig (numVoices / 2, loopedStereoBank());
+    if (rig.activeVoices() != numVoices)
+        state.SkipWithError ("not every voice is sounding");
+
+    for (auto _ : state)
+    {
+        rig.buffer.clear();
+        rig.processor.synth.renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
+    reportPerBlock (state, numVoices);
+}
+
 void processBlockIdleBaseline (benchmark::State& state)
 {
     Rig rig (0);
@@ -123,6 +157,7 @@ void processBlockIdleBaseline (benchmark::State& state)
 BENCHMARK (processBlockIdleBaseline);
 BENCHMARK (processBlockWith64Voices);
 BENCHMARK (voicesAloneWith64Voices);
+BENCHMARK (voicesAloneWith32StereoNotes);
 
 int main (int argc, char** argv)
 {

@@ -6,7 +6,6 @@
 #include "../download/InstallRecovery.h"
 #include "../editor/QuenvarAudioProcessorEditor.h"
 #include "../language/Language.h"
-#include "../voice/OrchestraVoice.h"
 #include "LectorPreset.h"
 #include "ParameterLayout.h"
 
@@ -22,16 +21,16 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
 
 QuenvarAudioProcessor::QuenvarAudioProcessor()
     : juce::AudioProcessor (outputBusInCurrentLanguage()),
-      parameters (*this, nullptr, "PARAMS", createParameterLayout())
+      parameters (*this, nullptr, "PARAMS", createParameterLayout()),
+      synth (parameters.getRawParameterValue ("attack"),
+             parameters.getRawParameterValue ("release"),
+             parameters.getRawParameterValue ("transpose"))
 {
     gainValue = parameters.getRawParameterValue ("gain");
-    attackValue = parameters.getRawParameterValue ("attack");
-    releaseValue = parameters.getRawParameterValue ("release");
     reverbMixValue = parameters.getRawParameterValue ("reverbMix");
     reverbSizeValue = parameters.getRawParameterValue ("reverbSize");
-    transposeValue = parameters.getRawParameterValue ("transpose");
 
-    addVoicesAndPlaceholderSound();
+    addPlaceholderSound();
 
     // A download cut short by a crash may have left its bank mid-swap; settle
     // that before looking for a bank to open.
@@ -53,12 +52,8 @@ QuenvarAudioProcessor::~QuenvarAudioProcessor()
     presetLoader->stopThread (5000);
 }
 
-void QuenvarAudioProcessor::addVoicesAndPlaceholderSound()
+void QuenvarAudioProcessor::addPlaceholderSound()
 {
-    constexpr int numVoices = 64;
-    for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new OrchestraVoice (attackValue, releaseValue, transposeValue));
-
     // The synthesiser always holds one sound; until a bank loads it has no
     // bank and its notes are silent. It is not the current sound.
     synth.addSound (new OrchestraSound());
@@ -238,14 +233,15 @@ bool QuenvarAudioProcessor::loadFile (const juce::File& file, juce::String& erro
 }
 
 // Lock order: the callback lock (inside suspendProcessing), bankLock, then
-// the synthesiser's own lock (inside getVoice, clearSounds, addSound).
+// the synthesiser's own lock (inside stopAllVoicesAtOnce, clearSounds,
+// addSound).
 void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault)
 {
     suspendProcessing (true);
     {
         const juce::ScopedLock lock (bankLock);
 
-        stopAllVoicesAtOnce();
+        synth.stopAllVoicesAtOnce();
         synth.clearSounds();
         currentSound = new OrchestraSound (bank, &synth);
         synth.addSound (currentSound.get());
@@ -262,14 +258,6 @@ void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juc
     }
     suspendProcessing (false);
     sendChangeMessage();
-}
-
-// No tail: the old sound and its bank are about to be replaced.
-void QuenvarAudioProcessor::stopAllVoicesAtOnce()
-{
-    for (int i = 0; i < synth.getNumVoices(); ++i)
-        if (auto* voice = dynamic_cast<OrchestraVoice*> (synth.getVoice (i)))
-            voice->stopNote (0.0f, false);
 }
 
 double QuenvarAudioProcessor::getTailLengthSeconds() const

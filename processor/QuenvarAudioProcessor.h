@@ -3,6 +3,7 @@
 #include "../banks/OrchestraSound.h"
 #include "../banks/SF2File.h"
 #include "../download/DescargaBancos.h"
+#include "../voice/VoicePool.h"
 #include "DeferredChangeMessage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -89,19 +90,18 @@ private:
 
 public:
     // The 64 voices and always exactly one sound.
-    juce::Synthesiser synth;
+    VoicePool synth;
 
 private:
     static BusesProperties outputBusInCurrentLanguage();
 
-    void addVoicesAndPlaceholderSound();
+    void addPlaceholderSound();
     void scanBankAndProgramChanges (const juce::MidiBuffer& midi);
     void applyReverb (juce::AudioBuffer<float>& buffer);
     int clampedIndex (int index) const;
     void storeSelection (int index);
     void openDefaultBank();
     void swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault);
-    void stopAllVoicesAtOnce();
 
     juce::CriticalSection bankLock;
     std::shared_ptr<SF2File> currentBank;
@@ -116,12 +116,10 @@ private:
     std::atomic<int> midiBank { 0 };
     juce::Reverb reverb;
 
+    // Attack, release and transpose are followed by the voices themselves.
     std::atomic<float>* gainValue = nullptr;
-    std::atomic<float>* attackValue = nullptr;
-    std::atomic<float>* releaseValue = nullptr;
     std::atomic<float>* reverbMixValue = nullptr;
     std::atomic<float>* reverbSizeValue = nullptr;
-    std::atomic<float>* transposeValue = nullptr;
 
     // The change message of a MIDI program change, sent from the message
     // thread so that the audio thread never posts one itself.

@@ -1,12 +1,26 @@
 #include "OrchestraVoice.h"
 
-#include "RegionChoice.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace quenvar
 {
+namespace
+{
+struct PanGains
+{
+    float left, right;
+};
+
+// Centre keeps both channels at full level; turning one way only lowers the
+// other side.
+PanGains panGains (float pan) noexcept
+{
+    const float p = std::clamp (pan / 50.0f, -1.0f, 1.0f);
+    return { p > 0.0f ? 1.0f - p : 1.0f, p < 0.0f ? 1.0f + p : 1.0f };
+}
+} // namespace
+
 OrchestraVoice::OrchestraVoice (const std::atomic<float>* attackScaleToFollow,
                                 const std::atomic<float>* releaseScaleToFollow,
                                 const std::atomic<float>* transposeToFollow)
@@ -14,6 +28,14 @@ OrchestraVoice::OrchestraVoice (const std::atomic<float>* attackScaleToFollow,
       releaseScale (releaseScaleToFollow),
       transpose (transposeToFollow)
 {
+}
+
+void OrchestraVoice::assign (const Region& region, const Region& pitchSource, std::shared_ptr<SF2File> bank, uint64_t noteSerial) noexcept
+{
+    next.region = &region;
+    next.pitchSource = &pitchSource;
+    next.bank = std::move (bank);
+    next.noteSerial = noteSerial;
 }
 
 bool OrchestraVoice::canPlaySound (juce::SynthesiserSound* sound)
@@ -37,96 +59,74 @@ double OrchestraVoice::pitchRate() const noexcept
     return rate > 0.0 ? rate : 44100.0;
 }
 
-void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition)
+void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheelPosition)
 {
-    region = nullptr;
-    voiceBank.reset();
+    auto assignment = std::move (next);
+    next = {};
 
-    auto* orchestraSound = dynamic_cast<OrchestraSound*> (sound);
-    if (orchestraSound == nullptr)
+    playing.region = nullptr;
+    playing.bank.reset();
+
+    if (assignment.region == nullptr)
     {
         stopImmediately();
         return;
     }
 
-    voiceBank = orchestraSound->currentBank();
-    const auto& regions = voiceBank != nullptr ? voiceBank->regionsForPreset (orchestraSound->presetIndex.load())
-                                               : emptyRegionList();
-    const bool isSfzBank = voiceBank != nullptr && voiceBank->sfz != nullptr;
-    const auto* chosen = chooseRegion (regions, midiNoteNumber, midiVelocity (velocity), isSfzBank);
-
-    if (chosen == nullptr)
-    {
-        stopImmediately();
-        return;
-    }
-
-    if (chosen->exclusiveClass > 0)
-        stopOthersInExclusiveClass (*orchestraSound, chosen->exclusiveClass);
-
-    region = chosen;
-    note = midiNoteNumber;
-    pitchWheelSemitones = wheelToSemitones (pitchWheelPosition);
-    prepareGains (*chosen, velocity);
-    envelope.start (*chosen, envelopeRate(), attackScale->load(), releaseScale->load());
-    position = 0.0;
+    const auto& region = *assignment.region;
+    playing.region = assignment.region;
+    playing.pitchSource = assignment.pitchSource;
+    playing.bank = std::move (assignment.bank);
+    playing.noteSerial = assignment.noteSerial;
+    playing.note = midiNoteNumber;
+    playing.pitchWheelSemitones = wheelToSemitones (pitchWheelPosition);
+    playing.released = false;
+    prepareGains (region, velocity);
+    playing.envelope.start (region, envelopeRate(), attackScale->load(), releaseScale->load());
+    playing.position = 0.0;
     updatePitchRatio();
 }
 
 void OrchestraVoice::prepareGains (const Region& chosen, float velocity) noexcept
 {
-    velocityGain = std::pow (std::clamp (velocity, 0.0f, 1.0f), velocityCurve);
+    playing.velocityGain = std::pow (std::clamp (velocity, 0.0f, 1.0f), velocityCurve);
 
     const double attenuationDb = -chosen.attenuation / 10.0;
-    regionGain = attenuationDb > -100.0 ? (float) std::pow (10.0, attenuationDb / 20.0) : 0.0f;
+    playing.regionGain = attenuationDb > -100.0 ? (float) std::pow (10.0, attenuationDb / 20.0) : 0.0f;
 
-    // Centre keeps both channels at full level; turning one way only lowers
-    // the other side.
-    const float p = std::clamp (chosen.pan / 50.0f, -1.0f, 1.0f);
-    leftGain = p > 0.0f ? 1.0f - p : 1.0f;
-    rightGain = p < 0.0f ? 1.0f + p : 1.0f;
-}
-
-void OrchestraVoice::stopOthersInExclusiveClass (const OrchestraSound& sound, int exclusiveClass) noexcept
-{
-    if (sound.synth == nullptr)
-        return;
-
-    for (int i = 0; i < sound.synth->getNumVoices(); ++i)
-    {
-        auto* other = dynamic_cast<OrchestraVoice*> (sound.synth->getVoice (i));
-
-        if (other == nullptr || other == this || other->region == nullptr)
-            continue;
-
-        if (other->getCurrentlyPlayingSound() != nullptr && other->getCurrentlyPlayingNote() >= 0
-            && other->region->exclusiveClass == exclusiveClass)
-            other->stopImmediately();
-    }
+    // A channel of a stereo recording sits at its own side first; the
+    // region's pan then places the recording as a whole. A mono region's
+    // channel gains are both 1.
+    const auto placed = panGains (chosen.pan);
+    const auto channel = panGains (chosen.channelPan);
+    playing.leftGain = placed.left * channel.left;
+    playing.rightGain = placed.right * channel.right;
 }
 
 void OrchestraVoice::updatePitchRatio() noexcept
 {
-    if (region == nullptr)
+    if (playing.pitchSource == nullptr)
         return;
 
-    const auto& r = *region;
-    const double semitones = pitchWheelSemitones
-                             + (note - r.rootKey) * (double) r.keytrack / 100.0
+    const auto& r = *playing.pitchSource;
+    const double semitones = playing.pitchWheelSemitones
+                             + (playing.note - r.rootKey) * (double) r.keytrack / 100.0
                              + r.coarseTune
                              + r.fineTune / 100.0
                              + r.pitchCorrection / 100.0
                              + transpose->load();
 
-    pitchRatio = std::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
+    playing.pitchRatio = std::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
 }
 
 void OrchestraVoice::stopNote (float, bool allowTailOff)
 {
-    if (allowTailOff && region != nullptr)
+    if (allowTailOff && playing.region != nullptr)
     {
-        if (! envelope.startRelease (envelopeRate()))
+        if (! playing.envelope.startRelease (envelopeRate()))
             stopImmediately();
+        else
+            playing.released = true;
         return;
     }
 
@@ -135,7 +135,7 @@ void OrchestraVoice::stopNote (float, bool allowTailOff)
 
 void OrchestraVoice::pitchWheelMoved (int newPitchWheelValue)
 {
-    pitchWheelSemitones = wheelToSemitones (newPitchWheelValue);
+    playing.pitchWheelSemitones = wheelToSemitones (newPitchWheelValue);
     updatePitchRatio();
 }
 
@@ -143,43 +143,58 @@ void OrchestraVoice::controllerMoved (int, int) {}
 
 void OrchestraVoice::stopImmediately() noexcept
 {
-    envelope.reset();
-    region = nullptr;
-    voiceBank.reset();
+    playing.envelope.reset();
+    playing.region = nullptr;
+    playing.pitchSource = nullptr;
+    playing.bank.reset();
     clearCurrentNote();
+}
+
+void OrchestraVoice::fadeOutFrom (OrchestraVoice& taken, double seconds) noexcept
+{
+    stopImmediately();
+
+    if (taken.isSounding() && taken.playing.envelope.startFade (seconds, taken.envelopeRate()))
+    {
+        playing = std::move (taken.playing);
+        taken.playing.bank.reset();
+    }
+
+    taken.stopImmediately();
 }
 
 void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    if (envelope.stage == EnvelopeStage::idle || region == nullptr || numSamples <= 0
+    auto& envelope = playing.envelope;
+    if (envelope.stage == EnvelopeStage::idle || playing.region == nullptr || numSamples <= 0
         || output.getNumChannels() < 1)
         return;
 
     updatePitchRatio();
     envelope.setAttackScale (attackScale->load());
 
-    const auto& r = *region;
+    const auto& r = *playing.region;
     const int16_t* const samples = r.samples;
     const double length = r.length;
     const double loopStart = r.loopStart;
     const double loopEnd = r.loopEnd;
     const double loopLength = loopEnd - loopStart;
-    // Rendering never enters the release stage (only a note-off does), so
-    // whether the loop is in force is settled for the whole call.
+    // Rendering never starts a release (only a note-off does), so whether
+    // the loop is in force is settled for the whole call.
     const bool hasLoop = (r.loopMode & 1) != 0 && r.loopStart < r.loopEnd;
     const bool leavesLoopOnRelease = r.loopMode == (uint8_t) LoopMode::untilRelease;
-    const bool looping = hasLoop && ! (leavesLoopOnRelease && envelope.stage == EnvelopeStage::release);
+    const bool looping = hasLoop && ! (leavesLoopOnRelease && playing.released);
 
     // A mono output gets the average of the two pan gains.
     const bool stereo = output.getNumChannels() > 1;
     float* const left = output.getWritePointer (0, startSample);
     float* const right = stereo ? output.getWritePointer (1, startSample) : nullptr;
-    const float noteGain = velocityGain * regionGain / 32768.0f;
-    const float leftNoteGain = stereo ? noteGain * leftGain : noteGain * (leftGain + rightGain) * 0.5f;
-    const float rightNoteGain = noteGain * rightGain;
+    const float noteGain = playing.velocityGain * playing.regionGain / 32768.0f;
+    const float leftNoteGain = stereo ? noteGain * playing.leftGain : noteGain * (playing.leftGain + playing.rightGain) * 0.5f;
+    const float rightNoteGain = noteGain * playing.rightGain;
 
-    double pos = position;
-    const double step = pitchRatio;
+    double pos = playing.position;
+    const double step = playing.pitchRatio;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -215,6 +230,6 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
         pos += step;
     }
 
-    position = pos;
+    playing.position = pos;
 }
 } // namespace quenvar

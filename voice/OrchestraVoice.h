@@ -7,14 +7,17 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace quenvar
 {
-// One synthesiser voice: plays one region of the selected instrument,
-// resampled to the note's pitch, shaped by its envelope and panned, added
-// into the output. Everything it reads while sounding is owned by the bank
-// reference it holds itself, so replacing the bank never frees data under it.
+// One synthesiser voice: plays the one region its pool assigns it, resampled
+// to the note's pitch, shaped by its envelope and panned, added into the
+// output. Which regions a note plays, and what happens to the other voices,
+// is the pool's business; a voice never looks at its siblings. Everything it
+// reads while sounding is owned by the bank reference it holds itself, so
+// replacing the bank never frees data under it.
 class OrchestraVoice : public juce::SynthesiserVoice
 {
 public:
@@ -24,6 +27,12 @@ public:
     OrchestraVoice (const std::atomic<float>* attackScale,
                     const std::atomic<float>* releaseScale,
                     const std::atomic<float>* transpose);
+
+    // What the next startNote plays: a region, the region whose pitch it
+    // follows (itself, or the right channel of its stereo pair), the bank
+    // that owns both, and the serial number of the note it belongs to. A
+    // startNote without an assignment leaves the voice silent and free.
+    void assign (const Region& region, const Region& pitchSource, std::shared_ptr<SF2File> bank, uint64_t noteSerial) noexcept;
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition) override;
@@ -37,10 +46,23 @@ public:
     // Silences the voice at once, without release, and frees it.
     void stopImmediately() noexcept;
 
-    // The region being played, or null while silent.
-    const Region* currentRegion() const noexcept { return region; }
+    // Takes over what another voice is playing and fades it out over the
+    // given seconds; the other voice is free at once. Used for a voice the
+    // pool takes for a new note, so the old sound ends without a click.
+    void fadeOutFrom (OrchestraVoice& taken, double seconds) noexcept;
 
-    EnvelopeStage currentStage() const noexcept { return envelope.stage; }
+    // Whether the voice still adds sound (including a fade taken over).
+    bool isSounding() const noexcept { return playing.envelope.stage != EnvelopeStage::idle; }
+
+    // The region being played, or null while silent.
+    const Region* currentRegion() const noexcept { return playing.region; }
+
+    EnvelopeStage currentStage() const noexcept { return playing.envelope.stage; }
+    float currentLevel() const noexcept { return playing.envelope.level; }
+
+    // The note this voice belongs to: every voice one note-on started has
+    // the same serial, and later notes have larger ones.
+    uint64_t noteSerial() const noexcept { return playing.noteSerial; }
 
 private:
     // The pitch-bend range, in semitones each way.
@@ -56,24 +78,42 @@ private:
     double pitchRate() const noexcept;
 
     void prepareGains (const Region& chosen, float velocity) noexcept;
-    void stopOthersInExclusiveClass (const OrchestraSound& sound, int exclusiveClass) noexcept;
     void updatePitchRatio() noexcept;
+
+    struct Assignment
+    {
+        const Region* region = nullptr;
+        const Region* pitchSource = nullptr;
+        std::shared_ptr<SF2File> bank;
+        uint64_t noteSerial = 0;
+    };
+
+    // Everything that sounds, kept together so another voice can take it
+    // over whole.
+    struct Playing
+    {
+        const Region* region = nullptr;
+        const Region* pitchSource = nullptr;
+        std::shared_ptr<SF2File> bank;
+        uint64_t noteSerial = 0;
+        int note = 60;
+        double position = 0.0;
+        double pitchRatio = 1.0;
+        float pitchWheelSemitones = 0.0f;
+        float velocityGain = 1.0f;
+        float regionGain = 1.0f;
+        float leftGain = 1.0f;
+        float rightGain = 1.0f;
+        bool released = false; // a note-off started the release
+        VoiceEnvelope envelope;
+    };
 
     const std::atomic<float>* attackScale;
     const std::atomic<float>* releaseScale;
     const std::atomic<float>* transpose;
 
-    const Region* region = nullptr;
-    std::shared_ptr<SF2File> voiceBank;
-    int note = 60;
-    double position = 0.0;
-    double pitchRatio = 1.0;
-    float pitchWheelSemitones = 0.0f;
-    float velocityGain = 1.0f;
-    float regionGain = 1.0f;
-    float leftGain = 1.0f;
-    float rightGain = 1.0f;
-    VoiceEnvelope envelope;
+    Assignment next;
+    Playing playing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrchestraVoice)
 };

@@ -20,13 +20,16 @@ bool holdsKey (const Region& region, int key) noexcept
     return region.loKey <= key && key <= region.hiKey;
 }
 
-const Region* firstMatch (const RegionList& regions, int key, int velocity) noexcept
+void collectMatches (const RegionList& regions, int key, int velocity, NoteLayers& chosen) noexcept
 {
     for (const auto& region : regions)
-        if (holdsVelocity (region, velocity) && holdsKey (region, key))
-            return &region;
+    {
+        if (chosen.count == NoteLayers::capacity)
+            return;
 
-    return nullptr;
+        if (holdsVelocity (region, velocity) && holdsKey (region, key))
+            chosen.layers[(size_t) chosen.count++] = { &region, &region };
+    }
 }
 
 // The edge key a note outside the mapped range borrows, or -1.
@@ -52,6 +55,37 @@ int edgeKeyFor (const RegionList& regions, int note, int velocity) noexcept
 
     return -1;
 }
+
+bool arePartners (const Region& a, const Region& b) noexcept
+{
+    return a.stereoPair != 0 && a.stereoPair == b.stereoPair && a.stereoChannel != b.stereoChannel;
+}
+
+// Pairs each stereo channel with the first unpaired partner after it, so two
+// layers of one stereo recording (say at two tunings) pair in region order.
+void lockStereoPairs (NoteLayers& chosen) noexcept
+{
+    std::array<bool, NoteLayers::capacity> paired {};
+
+    for (int i = 0; i < chosen.count; ++i)
+    {
+        auto& first = chosen.layers[(size_t) i];
+        if (paired[(size_t) i] || first.region->stereoPair == 0)
+            continue;
+
+        for (int j = i + 1; j < chosen.count; ++j)
+        {
+            auto& second = chosen.layers[(size_t) j];
+            if (paired[(size_t) j] || ! arePartners (*first.region, *second.region))
+                continue;
+
+            const auto* right = first.region->stereoChannel == StereoChannel::right ? first.region : second.region;
+            first.pitch = second.pitch = right;
+            paired[(size_t) i] = paired[(size_t) j] = true;
+            break;
+        }
+    }
+}
 } // namespace
 
 int midiVelocity (float velocity) noexcept
@@ -61,15 +95,19 @@ int midiVelocity (float velocity) noexcept
     return std::clamp (rounded, 0, 127);
 }
 
-const Region* chooseRegion (const RegionList& regions, int note, int velocity, bool reachBeyondEdges) noexcept
+NoteLayers chooseRegions (const RegionList& regions, int note, int velocity, bool reachBeyondEdges) noexcept
 {
-    if (const auto* region = firstMatch (regions, note, velocity))
-        return region;
+    NoteLayers chosen;
+    collectMatches (regions, note, velocity, chosen);
 
-    if (! reachBeyondEdges)
-        return nullptr;
+    if (chosen.count == 0 && reachBeyondEdges)
+    {
+        const int edgeKey = edgeKeyFor (regions, note, velocity);
+        if (edgeKey >= 0)
+            collectMatches (regions, edgeKey, velocity, chosen);
+    }
 
-    const int edgeKey = edgeKeyFor (regions, note, velocity);
-    return edgeKey >= 0 ? firstMatch (regions, edgeKey, velocity) : nullptr;
+    lockStereoPairs (chosen);
+    return chosen;
 }
 } // namespace quenvar

@@ -2,21 +2,42 @@
 
 #include "../banks/Region.h"
 
+#include <array>
+
 namespace quenvar
 {
 // A note-on velocity (0..1) as a MIDI velocity 0..127, rounded to the
 // nearest integer with ties to even.
 int midiVelocity (float velocity) noexcept;
 
-// The one region that sounds for a note: the first, in list order, whose key
-// and velocity ranges hold the note and the velocity. Layers and the second
-// half of a stereo pair are deliberately not played.
+// What one note-on plays: every region that answers it, in region order,
+// each with the region whose pitch it follows. Fixed capacity, so choosing
+// allocates nothing; a note never needs more voices than the pool has.
+struct NoteLayers
+{
+    static constexpr int capacity = 64;
+
+    struct Layer
+    {
+        const Region* region = nullptr;
+        const Region* pitch = nullptr; // the region itself, or the right channel of its stereo pair
+    };
+
+    std::array<Layer, capacity> layers {};
+    int count = 0;
+};
+
+// Every region whose key and velocity ranges hold the note and the velocity
+// (layers, velocity-crossing zones, both channels of a stereo recording).
 //
 // With reachBeyondEdges (SFZ instruments, whose mapped range often stops
-// short of the keyboard), a note up to 12 keys below the lowest or above the
-// highest mapped key of the velocity layer borrows the edge region; the
-// caller still plays it at the note's own pitch.
+// short of the keyboard), a note that no region answers, up to 12 keys below
+// the lowest or above the highest mapped key of the velocity layer, borrows
+// the regions that answer that edge key; the caller still plays them at the
+// note's own pitch.
 //
-// Null when nothing answers. Never allocates.
-const Region* chooseRegion (const RegionList& regions, int note, int velocity, bool reachBeyondEdges) noexcept;
+// The two channels of a stereo pair both follow the right channel's pitch,
+// as the SoundFont standard asks of linked samples, so they stay in phase
+// even when their own tunings differ.
+NoteLayers chooseRegions (const RegionList& regions, int note, int velocity, bool reachBeyondEdges) noexcept;
 } // namespace quenvar

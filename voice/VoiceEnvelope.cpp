@@ -58,6 +58,16 @@ bool VoiceEnvelope::startRelease (double sampleRate) noexcept
     return true;
 }
 
+bool VoiceEnvelope::startFade (double seconds, double sampleRate) noexcept
+{
+    if (level <= 0.0f)
+        return false;
+
+    fadeStep = (float) (level / std::max (seconds * sampleRate, 1.0));
+    stage = EnvelopeStage::fade;
+    return true;
+}
+
 void VoiceEnvelope::reset() noexcept
 {
     stage = EnvelopeStage::idle;

@@ -15,6 +15,7 @@ enum class EnvelopeStage : uint8_t
     decay = 4,
     sustain = 5,
     release = 6,
+    fade = 7, // a short linear fade to silence, for a voice taken for a new note
 };
 
 // The amplitude envelope of one voice: delay, linear attack, hold,
@@ -40,6 +41,11 @@ struct VoiceEnvelope
     // Starts the release from the level reached. Returns false when the level
     // is already inaudible: the voice should end at once.
     bool startRelease (double sampleRate) noexcept;
+
+    // Starts a linear fall from the level reached to silence over the given
+    // seconds (at least one sample). Returns false when the level is already
+    // silent: the voice should end at once.
+    bool startFade (double seconds, double sampleRate) noexcept;
 
     void reset() noexcept;
 
@@ -86,6 +92,10 @@ struct VoiceEnvelope
                 level *= releaseFactor;
                 return level > silence;
 
+            case EnvelopeStage::fade:
+                level -= fadeStep;
+                return level > 0.0f;
+
             case EnvelopeStage::idle:
                 break;
         }
@@ -99,6 +109,7 @@ struct VoiceEnvelope
     float attackBaseStep = 1.0f;
     float decayFactor = 1.0f;
     float releaseFactor = 0.0f;
+    float fadeStep = 0.0f;
     float releaseSeconds = 0.015f;
     int64_t delaySamplesLeft = 0;
     int64_t holdSamplesLeft = 0;

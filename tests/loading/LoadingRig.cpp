@@ -64,17 +64,18 @@ void WrapperRig::render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mid
         processor.processBlock (buffer, midi);
 }
 
-juce::AudioBuffer<float> WrapperRig::blocks (int numBlocks, const juce::MidiBuffer& firstEvents)
+juce::AudioBuffer<float> WrapperRig::blocks (int numBlocks, const juce::MidiBuffer& firstEvents, int numChannels)
 {
-    juce::AudioBuffer<float> all (1, numBlocks * blockSize);
+    juce::AudioBuffer<float> all (numChannels, numBlocks * blockSize);
     for (int b = 0; b < numBlocks; ++b)
     {
-        juce::AudioBuffer<float> one (1, blockSize);
+        juce::AudioBuffer<float> one (numChannels, blockSize);
         juce::MidiBuffer midi;
         if (b == 0)
             midi = firstEvents;
         render (one, midi);
-        all.copyFrom (0, b * blockSize, one, 0, 0, blockSize);
+        for (int channel = 0; channel < numChannels; ++channel)
+            all.copyFrom (channel, b * blockSize, one, channel, 0, blockSize);
     }
     return all;
 }

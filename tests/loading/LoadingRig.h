@@ -31,8 +31,9 @@ public:
 
     void render (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    // Renders numBlocks mono blocks, the events going into the first one.
-    juce::AudioBuffer<float> blocks (int numBlocks, const juce::MidiBuffer& firstEvents = {});
+    // Renders numBlocks blocks (mono unless asked), the events going into
+    // the first one.
+    juce::AudioBuffer<float> blocks (int numBlocks, const juce::MidiBuffer& firstEvents = {}, int numChannels = 1);
 
     QuenvarAudioProcessor processor;
 };

@@ -44,7 +44,7 @@ struct Formats
 };
 } // namespace
 
-TEST (SampleDecoding, MonoStereoAndWiderFilesBecomeMono16Bit)
+TEST (SampleDecoding, MonoAndStereoFilesKeepTheirChannelsWiderOnesTheirFirstTwo)
 {
     SfzFixture fixture;
     Formats formats;
@@ -65,6 +65,7 @@ TEST (SampleDecoding, MonoStereoAndWiderFilesBecomeMono16Bit)
 
     const auto m = decodeSampleFile (formats.manager, fixture.folder().getChildFile ("mono.wav"));
     ASSERT_NE (m, nullptr);
+    EXPECT_EQ (m->numChannels, 1);
     EXPECT_EQ (m->samples, (std::vector<int16_t> { redecoded (16384), redecoded (-8192), 0, redecoded (32767) }));
     EXPECT_EQ (m->sampleRate, 48000.0);
     EXPECT_EQ (m->loopStart, -1);
@@ -72,14 +73,16 @@ TEST (SampleDecoding, MonoStereoAndWiderFilesBecomeMono16Bit)
 
     const auto s = decodeSampleFile (formats.manager, fixture.folder().getChildFile ("stereo.wav"));
     ASSERT_NE (s, nullptr);
-    ASSERT_EQ (s->samples.size(), 3u);
-    EXPECT_NEAR (s->samples[0], 0.375 * 32767, 1.0) << "the average of left and right";
-    EXPECT_NEAR (s->samples[1], 0.0, 1.0);
-    EXPECT_NEAR (s->samples[2], 0.25 * 32767, 1.0);
+    ASSERT_EQ (s->numChannels, 2);
+    ASSERT_EQ (s->numFrames(), 3);
+    EXPECT_EQ (s->samples, (std::vector<int16_t> { redecoded (16384), redecoded (-16384), redecoded (8192), redecoded (8192), redecoded (16384), redecoded (8192) }))
+        << "every left frame, then every right frame";
+    EXPECT_EQ (s->channel (1), s->samples.data() + 3);
 
     const auto f = decodeSampleFile (formats.manager, fixture.folder().getChildFile ("four.wav"));
     ASSERT_NE (f, nullptr);
-    EXPECT_EQ (f->samples, (std::vector<int16_t> { 8192, 32767 })) << "only the first two channels, clamped";
+    EXPECT_EQ (f->numChannels, 2);
+    EXPECT_EQ (f->samples, (std::vector<int16_t> { 16384, 32767, 0, 32767 })) << "only the first two channels, clamped";
 }
 
 TEST (SampleDecoding, KeepsTheFilesFirstLoopAndRefusesWhatCannotBePlayed)
@@ -227,4 +230,59 @@ TEST (SfzInstrumentBuilding, SharesDecodedFilesSkipsBrokenOnesAndBuildsOnce)
     EXPECT_EQ ((*store.builtList (1))[0].samples, (*first)[0].samples + 20);
     EXPECT_EQ (store.sampleCache.size(), 2u);
     EXPECT_EQ (store.sampleCache.at (missing.getFullPathName()), nullptr);
+}
+
+TEST (SfzInstrumentBuilding, AStereoSampleGivesALeftAndARightRegionThatPair)
+{
+    SfzFixture fixture;
+    WavWriter mono;
+    mono.channels = { ramp (20, 0.0f, 0.01f) };
+    mono.writeTo (fixture.folder().getChildFile ("mono.wav"));
+    WavWriter stereo;
+    stereo.channels = { ramp (20, 0.0f, 0.01f), ramp (20, -0.1f, -0.01f) };
+    stereo.writeTo (fixture.folder().getChildFile ("stereo.wav"));
+
+    const auto definition = [&fixture] (const char* name, float pan)
+    {
+        SfzRegionDef d;
+        d.samplePath = fixture.folder().getChildFile (name).getFullPathName();
+        d.region.pan = pan;
+        d.offset = 5;
+        return d;
+    };
+    SfzInstrumentStore store ({ { definition ("stereo.wav", 10.0f), definition ("mono.wav", 0.0f), definition ("stereo.wav", -20.0f) } });
+    ASSERT_TRUE (buildSfzInstrument (store, 0));
+    const auto& regions = *store.builtList (0);
+    ASSERT_EQ (regions.size(), 5u);
+
+    struct Expected
+    {
+        StereoChannel channel;
+        float channelPan, pan;
+        int16_t firstFrame;
+    };
+    const auto left = redecoded ((int) std::lround (0.05 * 32768));
+    const auto right = redecoded ((int) std::lround (-0.15 * 32768));
+    const Expected expected[] = {
+        { StereoChannel::left, -50.0f, 10.0f, left },
+        { StereoChannel::right, 50.0f, 10.0f, right },
+        { StereoChannel::mono, 0.0f, 0.0f, left },
+        { StereoChannel::left, -50.0f, -20.0f, left },
+        { StereoChannel::right, 50.0f, -20.0f, right },
+    };
+    for (size_t i = 0; i < regions.size(); ++i)
+    {
+        EXPECT_EQ (regions[i].stereoChannel, expected[i].channel) << i;
+        EXPECT_EQ (regions[i].channelPan, expected[i].channelPan) << i;
+        EXPECT_EQ (regions[i].pan, expected[i].pan) << "the pan places the pair as a whole, " << i;
+        EXPECT_NEAR (regions[i].samples[0], expected[i].firstFrame, 1) << "each channel's own frames, from the offset, " << i;
+        EXPECT_EQ (regions[i].length, 15) << i;
+    }
+
+    EXPECT_NE (regions[0].stereoPair, 0u);
+    EXPECT_EQ (regions[0].stereoPair, regions[1].stereoPair);
+    EXPECT_EQ (regions[2].stereoPair, 0u);
+    EXPECT_EQ (regions[3].stereoPair, regions[4].stereoPair);
+    EXPECT_NE (regions[0].stereoPair, regions[3].stereoPair) << "two notes' worth of one file are two pairs";
+    EXPECT_EQ (regions[3].samples, regions[0].samples) << "one decoded copy per file";
 }

@@ -180,3 +180,70 @@ TEST (Allocations, RenderingAllocatesNothing)
     EXPECT_GT (changes.calls, 0) << "the program changes still reached the listener";
     EXPECT_TRUE (allFinite (buffer));
 }
+
+namespace
+{
+// Every key plays a stereo pair whose channels hold the same constant, panned
+// hard apart: while both sides of every note sound, left equals right.
+juce::File stereoConstantPair()
+{
+    Sf2Writer sf2;
+    const int left = sf2.addStereoSample (constantTable (4800, 0.05f), constantTable (4800, 0.05f), 44100, 60, 0, 4800);
+    auto leftZone = loopedZone (left, 1.0f, 100);
+    leftZone.push_back (Sf2Writer::gen (Sf2Writer::pan, -500));
+    auto rightZone = loopedZone (left + 1, 1.0f, 100);
+    rightZone.push_back (Sf2Writer::gen (Sf2Writer::pan, 500));
+    sf2.addPreset ("Stereo", 0, 0, { { Sf2Writer::instrument (sf2.addInstrument ("Stereo", { leftZone, rightZone })) } });
+    return writeBank (sf2, "stereo-constant");
+}
+} // namespace
+
+TEST (Allocations, TakingVoicesFromStereoNotesAllocatesNothingAndKeepsPairsWhole)
+{
+    if (! VELMORA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    RenderRig rig;
+    rig.setParameter ("reverbMix", 0.0f); // the reverb's two sides differ
+    loadBankFile (rig.processor, stereoConstantPair());
+    rig.blocks (10); // the output stages settle
+
+    juce::AudioBuffer<float> buffer (2, RenderRig::blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+    int total = 0;
+    float loudest = 0.0f;
+    int unequal = 0;
+
+    // 100 stereo notes over a few blocks, 20 held at a time at most while
+    // older ones are released or still held: 200 voices asked of 64.
+    for (int blockIndex = 0; blockIndex < 40; ++blockIndex)
+    {
+        midi.clear();
+        if (blockIndex < 10)
+            for (int n = 0; n < 10; ++n)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 20 + blockIndex * 10 + n, (juce::uint8) 100), n * 40);
+        if (blockIndex >= 2 && blockIndex < 12)
+            for (int n = 0; n < 10; ++n)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 20 + (blockIndex - 2) * 10 + n), n * 40 + 20);
+
+        {
+            RenderingThreadAllocations scope;
+            rig.processor.processBlock (buffer, midi);
+            total += scope.count();
+        }
+
+        loudest = std::max ({ loudest, peak (buffer.getReadPointer (0), buffer.getNumSamples()), peak (buffer.getReadPointer (1), buffer.getNumSamples()) });
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            unequal += buffer.getSample (0, i) != buffer.getSample (1, i) ? 1 : 0;
+
+        if (blockIndex == 9)
+        {
+            EXPECT_EQ (rig.processor.synth.activeVoiceCount(), 64);
+        }
+    }
+
+    EXPECT_EQ (total, 0);
+    EXPECT_EQ (unequal, 0) << "samples where a note sounded on one side only";
+    EXPECT_LT (loudest, 1.0f);
+    EXPECT_TRUE (allFinite (buffer));
+}

@@ -84,3 +84,55 @@ TEST (RealBank, TimGm6mbPlaysCleanAndBelowFullScaleAtDefaultGain)
         }
     }
 }
+
+TEST (RealBank, FluidR3StereoInstrumentsSoundOnBothSidesAsFluidSynthPlaysThem)
+{
+    const juce::File fluidR3 ("/usr/share/sounds/sf2/FluidR3_GM.sf2");
+    if (! fluidR3.existsAsFile())
+        GTEST_SKIP() << "FluidR3_GM.sf2 is not installed";
+
+    RenderRig rig;
+    rig.setParameter ("reverbMix", 0.0f); // the reverb would spread one side into the other
+    loadBankFile (rig.processor, fluidR3);
+    const auto bank = rig.processor.getCurrentBank();
+    ASSERT_NE (bank, nullptr);
+
+    // Yamaha Grand Piano, Violin, Strings, Flute: each a left and a right
+    // sample panned apart. The balance is left minus right RMS over the
+    // first second of a note at velocity 100, as FluidSynth renders it
+    // without reverb and chorus (fluidsynth -R 0 -C 0 -r 48000). The piano's
+    // recording of key 60 is itself 3.2 dB louder on the right.
+    struct Case
+    {
+        int program, key;
+        float fluidSynthBalance;
+    };
+    const Case cases[] = {
+        { 0, 48, -0.34f },
+        { 0, 60, -3.20f },
+        { 0, 72, -0.07f },
+        { 40, 48, -0.50f },
+        { 40, 60, -1.42f },
+        { 40, 72, -0.63f },
+        { 48, 48, -0.19f },
+        { 48, 60, -2.02f },
+        { 48, 72, 1.61f },
+        { 73, 48, -0.57f },
+        { 73, 60, -0.23f },
+        { 73, 72, 1.42f },
+    };
+    for (const auto& c : cases)
+    {
+        rig.processor.selectMidiProgram (c.program, 0);
+        const auto& name = bank->presets[(size_t) rig.processor.getCurrentProgram()].name;
+        const auto sound = rig.blocks (94, { { juce::MidiMessage::noteOn (1, c.key, (juce::uint8) 100), 0 } }); // 1 s
+        rig.blocks (40, { { juce::MidiMessage::allNotesOff (1), 0 } });
+
+        const float left = rms (sound.getReadPointer (0), sound.getNumSamples());
+        const float right = rms (sound.getReadPointer (1), sound.getNumSamples());
+        ASSERT_GT (left, 1.0e-3f) << name << " key " << c.key;
+        ASSERT_GT (right, 1.0e-3f) << name << " key " << c.key;
+        const float balance = juce::Decibels::gainToDecibels (left / right);
+        EXPECT_NEAR (balance, c.fluidSynthBalance, 0.25f) << name << " key " << c.key;
+    }
+}

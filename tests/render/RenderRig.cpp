@@ -104,7 +104,8 @@ std::vector<Sf2Writer::Generator> envelopeGenerators (float release)
              Sf2Writer::gen (36, noTime), Sf2Writer::gen (38, releaseTimecents) };
 }
 
-// One looped instrument zone over the whole sample; keytrack in cents per key.
+} // namespace
+
 Sf2Writer::Zone loopedZone (int sample, float release, int keytrack)
 {
     auto zone = envelopeGenerators (release);
@@ -113,7 +114,13 @@ Sf2Writer::Zone loopedZone (int sample, float release, int keytrack)
     zone.push_back (Sf2Writer::sample (sample));
     return zone;
 }
-} // namespace
+
+juce::File writeBank (const Sf2Writer& sf2, const juce::String& name)
+{
+    const auto file = bankFile (name);
+    sf2.writeTo (file);
+    return file;
+}
 
 void loadBankFile (QuenvarAudioProcessor& processor, const juce::File& file)
 {
@@ -131,9 +138,7 @@ juce::File sineInstruments (const std::vector<PresetEntry>& entries)
         const int instrument = sf2.addInstrument (entries[i].name, { loopedZone (sample, minimumRelease, 0) });
         sf2.addPreset (entries[i].name, entries[i].bank, entries[i].program, { { Sf2Writer::instrument (instrument) } });
     }
-    const auto file = bankFile ("sines");
-    sf2.writeTo (file);
-    return file;
+    return writeBank (sf2, "sines");
 }
 
 juce::File constantInstrument (float release)
@@ -142,8 +147,6 @@ juce::File constantInstrument (float release)
     const int sample = sf2.addSample (constantTable (4800, 0.5f), 44100, 60, 0, 4800);
     const int instrument = sf2.addInstrument ("Constant", { loopedZone (sample, release, 100) });
     sf2.addPreset ("Constant", 0, 0, { { Sf2Writer::instrument (instrument) } });
-    const auto file = bankFile ("constant");
-    sf2.writeTo (file);
-    return file;
+    return writeBank (sf2, "constant");
 }
 } // namespace quenvar::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/QuenvarAudioProcessor.h"
+#include "support/Sf2Writer.h"
 #include "support/SoundMeasure.h"
 #include "support/SyntheticBank.h"
 
@@ -52,6 +53,14 @@ void runMessageLoop (int milliseconds);
 // Loads a bank file into the processor the way the editor does; a failure
 // fails the test.
 void loadBankFile (QuenvarAudioProcessor& processor, const juce::File& file);
+
+// Writes a SoundFont into the render tests' own folder (removed when the
+// program ends) and returns the file.
+juce::File writeBank (const Sf2Writer& sf2, const juce::String& name);
+
+// One instrument zone looping its whole sample, with no attack, decay or
+// hold, the given release (seconds) and keytrack (cents per key).
+Sf2Writer::Zone loopedZone (int sample, float release, int keytrack);
 
 // A SoundFont whose instruments each hold one looped sine of their own pitch
 // (441 Hz times the instrument's position plus one) over the whole keyboard,

@@ -143,22 +143,30 @@ TEST (SoundFontRegions, PlainZoneTakesTheSampleHeaderAndDefaults)
     expectRegionInvariants (r, *outcome.bank);
 }
 
-TEST (SoundFontRegions, KeyAndVelocityRangesTakeTheMostSpecificLevel)
+TEST (SoundFontRegions, KeyAndVelocityRangesAreWhatBothLevelsHold)
 {
+    // Within each level the zone's own range replaces its global zone's;
+    // the instrument level and the preset level are then intersected.
     struct Case
     {
         const char* what;
-        Zone zone, instrumentGlobal, presetZone;
-        int lo, hi;
+        Zone zone, instrumentGlobal, presetZone, presetGlobal;
+        int lo, hi; // -1: no region
     };
     const Case cases[] = {
-        { "none", {}, {}, {}, 0, 127 },
-        { "preset only", {}, {}, { G::keyRange (10, 20) }, 10, 20 },
-        { "instrument global over preset", {}, { G::keyRange (30, 40) }, { G::keyRange (10, 20) }, 30, 40 },
-        { "zone over all, not intersected", { G::keyRange (60, 72) }, { G::keyRange (30, 40) }, { G::keyRange (0, 48) }, 60, 72 },
-        { "high-low swapped", { G::keyRange (72, 60) }, {}, {}, 60, 72 },
-        { "preset high-low swapped", {}, {}, { G::keyRange (90, 80) }, 80, 90 },
-        { "second of two wins", { G::keyRange (1, 2), G::keyRange (5, 9) }, {}, {}, 5, 9 },
+        { "none", {}, {}, {}, {}, 0, 127 },
+        { "preset only", {}, {}, { G::keyRange (10, 20) }, {}, 10, 20 },
+        { "instrument global only", {}, { G::keyRange (30, 40) }, {}, {}, 30, 40 },
+        { "zone replaces instrument global", { G::keyRange (60, 72) }, { G::keyRange (30, 40) }, {}, {}, 60, 72 },
+        { "preset splits the instrument", { G::keyRange (0, 127) }, {}, { G::keyRange (0, 59) }, {}, 0, 59 },
+        { "both narrow", { G::keyRange (60, 72) }, {}, { G::keyRange (66, 90) }, {}, 66, 72 },
+        { "instrument global and preset", {}, { G::keyRange (30, 40) }, { G::keyRange (35, 50) }, {}, 35, 40 },
+        { "preset global when the preset zone has none", {}, {}, {}, { G::keyRange (10, 20) }, 10, 20 },
+        { "preset zone replaces preset global", {}, {}, { G::keyRange (50, 60) }, { G::keyRange (10, 20) }, 50, 60 },
+        { "no overlap leaves the region out", { G::keyRange (60, 72) }, {}, { G::keyRange (0, 48) }, {}, -1, -1 },
+        { "touching ranges share one", { G::keyRange (60, 72) }, {}, { G::keyRange (0, 60) }, {}, 60, 60 },
+        { "high-low swapped", { G::keyRange (72, 60) }, {}, { G::keyRange (90, 65) }, {}, 65, 72 },
+        { "second of two wins", { G::keyRange (1, 2), G::keyRange (5, 9) }, {}, {}, {}, 5, 9 },
     };
 
     for (const auto& c : cases)
@@ -178,25 +186,28 @@ TEST (SoundFontRegions, KeyAndVelocityRangesTakeTheMostSpecificLevel)
             b.instrumentZone = asVelocity (c.zone);
             b.instrumentGlobal = asVelocity (c.instrumentGlobal);
             b.presetZone = asVelocity (c.presetZone);
-            // An instrument global needs something in it to be written.
+            b.presetGlobal = asVelocity (c.presetGlobal);
+            // A global zone needs something in it to be written.
             if (b.instrumentGlobal.empty())
                 b.instrumentGlobal = { G::gen (exclusiveClass, 0) };
+            if (b.presetGlobal.empty())
+                b.presetGlobal = { G::gen (fineTune, 0) };
+            const auto what = juce::String (c.what) + (velocity ? " (velocity)" : "");
+
+            if (c.lo < 0)
+            {
+                const auto outcome = b.read();
+                EXPECT_TRUE (outcome.bank->regionsForPreset (0).empty()) << what;
+                continue;
+            }
+
             const auto r = b.region();
-            EXPECT_EQ (velocity ? r.loVel : r.loKey, c.lo) << c.what << (velocity ? " (velocity)" : "");
-            EXPECT_EQ (velocity ? r.hiVel : r.hiKey, c.hi) << c.what << (velocity ? " (velocity)" : "");
-            EXPECT_EQ (velocity ? r.loKey : r.loVel, 0) << c.what;
+            EXPECT_EQ (velocity ? r.loVel : r.loKey, c.lo) << what;
+            EXPECT_EQ (velocity ? r.hiVel : r.hiKey, c.hi) << what;
+            EXPECT_EQ (velocity ? r.loKey : r.loVel, 0) << what;
+            EXPECT_EQ (velocity ? r.hiKey : r.hiVel, 127) << what;
         }
     }
-}
-
-TEST (SoundFontRegions, PresetGlobalRangeDoesNotApply)
-{
-    OneRegionBank b;
-    b.presetGlobal = { G::keyRange (10, 20), G::velRange (5, 6) };
-    const auto r = b.region();
-    EXPECT_EQ (r.loKey, 0);
-    EXPECT_EQ (r.hiKey, 127);
-    EXPECT_EQ (r.hiVel, 127);
 }
 
 TEST (SoundFontRegions, AddressOffsetsMoveTheWindowWithCoarseParts)
@@ -487,6 +498,55 @@ TEST (SoundFontRegions, ZoneOrderAndSkippingRules)
         EXPECT_NEAR (r.attack, 0.0009766f, 1e-7);
         expectRegionInvariants (r, *outcome.bank);
     }
+}
+
+TEST (SoundFontRegions, LeftAndRightSamplesThatLinkToEachOtherMakeAStereoPair)
+{
+    Sf2Writer sf2;
+    const int mono = sf2.addSample (framesFrom (1, 10), 44100, 60);
+    const int left = sf2.addStereoSample (framesFrom (100, 10), framesFrom (200, 10), 44100, 60);
+    const int right = left + 1;
+
+    // A left sample whose link is left at 0, as many banks do, and a right
+    // sample that links to a left sample linking elsewhere.
+    Sf2Writer::Sample unlinked;
+    unlinked.frames = framesFrom (300, 10);
+    unlinked.sampleType = Sf2Writer::leftSample;
+    const int unlinkedLeft = sf2.addSample (unlinked);
+    Sf2Writer::Sample oneWay = unlinked;
+    oneWay.sampleType = Sf2Writer::rightSample;
+    oneWay.sampleLink = (uint16_t) left;
+    const int oneWayRight = sf2.addSample (oneWay);
+
+    std::vector<Zone> zones;
+    for (const int sample : { mono, left, right, unlinkedLeft, oneWayRight })
+        zones.push_back ({ G::sample (sample) });
+    sf2.addPreset ("P", 0, 0, { { G::instrument (sf2.addInstrument ("I", zones)) } });
+
+    const auto outcome = readWritten (sf2);
+    ASSERT_TRUE (outcome.ok);
+    const auto& regions = outcome.bank->regionsForPreset (0);
+    ASSERT_EQ (regions.size(), 5u);
+
+    struct Expected
+    {
+        StereoChannel channel;
+        bool paired;
+    };
+    const Expected expected[] = {
+        { StereoChannel::mono, false },
+        { StereoChannel::left, true },
+        { StereoChannel::right, true },
+        { StereoChannel::mono, false },
+        { StereoChannel::mono, false },
+    };
+    for (size_t i = 0; i < regions.size(); ++i)
+    {
+        EXPECT_EQ (regions[i].stereoChannel, expected[i].channel) << "region " << i;
+        EXPECT_EQ (regions[i].stereoPair != 0, expected[i].paired) << "region " << i;
+        EXPECT_EQ (regions[i].channelPan, 0.0f) << "a SoundFont zone places each channel with its own pan";
+    }
+    EXPECT_EQ (regions[1].stereoPair, regions[2].stereoPair);
 }
 
 TEST (SoundFontRegions, DamagedZoneTablesAreSkipped)

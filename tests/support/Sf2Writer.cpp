@@ -52,6 +52,18 @@ int Sf2Writer::addSample (const Sample& sample)
     return (int) samples.size() - 1;
 }
 
+int Sf2Writer::addStereoSample (std::vector<int16_t> left, std::vector<int16_t> right, uint32_t sampleRate, int rootKey, uint32_t loopStart, uint32_t loopEnd)
+{
+    const int leftIndex = addSample (std::move (left), sampleRate, rootKey, loopStart, loopEnd);
+    const int rightIndex = addSample (std::move (right), sampleRate, rootKey, loopStart, loopEnd);
+
+    samples[(size_t) leftIndex].sampleType = leftSample;
+    samples[(size_t) leftIndex].sampleLink = (uint16_t) rightIndex;
+    samples[(size_t) rightIndex].sampleType = rightSample;
+    samples[(size_t) rightIndex].sampleLink = (uint16_t) leftIndex;
+    return leftIndex;
+}
+
 int Sf2Writer::addInstrument (const juce::String& name, std::vector<Zone> zones)
 {
     instruments.push_back ({ name, std::move (zones) });
@@ -177,7 +189,7 @@ juce::MemoryBlock Sf2Writer::buildChunk (const std::string& id) const
             putU32 (out, s.sampleRate);
             putU8 (out, s.rootKey);
             putU8 (out, s.pitchCorrection);
-            putU16 (out, 0);
+            putU16 (out, s.sampleLink);
             putU16 (out, s.sampleType);
         }
     }

@@ -73,14 +73,25 @@ public:
         uint8_t rootKey = 60;
         int8_t pitchCorrection = 0;
         uint32_t loopStart = 0; // relative to the sample's first frame
-        uint32_t loopEnd = 0;   // frame after the last loop frame
-        uint16_t sampleType = 1; // mono
+        uint32_t loopEnd = 0;    // frame after the last loop frame
+        uint16_t sampleType = 1; // mono; 2 right, 4 left
+        uint16_t sampleLink = 0; // the other channel's sample index, for a left or right sample
     };
+
+    static constexpr uint16_t monoSample = 1;
+    static constexpr uint16_t rightSample = 2;
+    static constexpr uint16_t leftSample = 4;
 
     // Adds a sample and returns its index. Its frames follow each other in
     // the sample chunk, each sample followed by 46 zero frames.
     int addSample (std::vector<int16_t> frames, uint32_t sampleRate, int rootKey, uint32_t loopStart = 0, uint32_t loopEnd = 0);
     int addSample (const Sample& sample);
+
+    // Adds the two channels of a stereo recording as a left and a right
+    // sample that link to each other; returns the left one's index (the
+    // right one follows it).
+    int addStereoSample (std::vector<int16_t> left, std::vector<int16_t> right, uint32_t sampleRate, int rootKey,
+                         uint32_t loopStart = 0, uint32_t loopEnd = 0);
 
     // Adds an instrument with its zones in bag order and returns its index.
     int addInstrument (const juce::String& name, std::vector<Zone> zones);

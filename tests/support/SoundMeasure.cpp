@@ -1,5 +1,6 @@
 #include "SoundMeasure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -54,6 +55,19 @@ double toneAmplitude (const float* samples, int numSamples, double frequency, do
         window *= windowStep;
     }
     return 2.0 * std::abs (sum) / weights;
+}
+
+double toneAmplitude (const juce::AudioBuffer<float>& sound, int channel, int from, double frequency, double sampleRate)
+{
+    return toneAmplitude (sound.getReadPointer (channel, from), sound.getNumSamples() - from, frequency, sampleRate);
+}
+
+float largestStep (const float* samples, int numSamples)
+{
+    float largest = 0.0f;
+    for (int i = 1; i < numSamples; ++i)
+        largest = std::max (largest, std::abs (samples[i] - samples[i - 1]));
+    return largest;
 }
 
 float rms (const float* samples, int numSamples)

@@ -18,6 +18,8 @@ double fundamentalFrequency (const float* samples, int numSamples, double sample
 // than two window-lengths' worth of cycles away reads nearly 0. Tells the
 // notes of a chord apart.
 double toneAmplitude (const float* samples, int numSamples, double frequency, double sampleRate);
+// The same over one channel of a buffer, from a sample position to its end.
+double toneAmplitude (const juce::AudioBuffer<float>& sound, int channel, int from, double frequency, double sampleRate);
 
 float rms (const float* samples, int numSamples);
 float peak (const float* samples, int numSamples);
@@ -25,6 +27,10 @@ float peak (const float* samples, int numSamples);
 // RMS of consecutive windows of `window` samples (a partial last window is
 // dropped): the loudness over time.
 std::vector<float> levelEnvelope (const float* samples, int numSamples, int window);
+
+// The largest difference between neighbouring samples: a click shows as a
+// jump far above what the sound's own slope gives.
+float largestStep (const float* samples, int numSamples);
 
 // The first / last sample whose magnitude exceeds the threshold, or -1.
 int firstSampleAbove (const float* samples, int numSamples, float threshold);

@@ -14,15 +14,9 @@ namespace
 // pitch heard tells which region sounds.
 Region keysAndVelocities (int loKey, int hiKey, int loVel, int hiVel)
 {
-    Region region;
-    region.loKey = (uint8_t) loKey;
-    region.hiKey = (uint8_t) hiKey;
+    auto region = loopingRegion (loKey, hiKey, 44000);
     region.loVel = (uint8_t) loVel;
     region.hiVel = (uint8_t) hiVel;
-    region.rootKey = (uint8_t) loKey;
-    region.loopStart = 0;
-    region.loopEnd = 44000;
-    region.loopMode = 1;
     return region;
 }
 
@@ -54,21 +48,18 @@ double hzAt (double periodFrames, int semitones)
 constexpr float oneSineLevel = 0.5f * 32767.0f / 32768.0f / 1.41421356f;
 } // namespace
 
-TEST (VoiceRegionChoice, FirstRegionMatchingKeyAndVelocityIsTheOnlyOneHeard)
+TEST (VoiceRegionChoice, TheRegionHoldingKeyAndVelocityIsHeardAtItsOwnLevel)
 {
-    // Keys 60..72 in two velocity layers, then a layer that would answer
-    // every velocity but is never reached, then keys 73..80.
+    // Keys 60..72 in two velocity layers, then keys 73..80.
     SyntheticBank builder;
     auto soft = keysAndVelocities (60, 72, 0, 63);
     auto loud = keysAndVelocities (60, 72, 64, 127);
-    auto shadowed = keysAndVelocities (60, 72, 0, 127);
     auto high = keysAndVelocities (73, 80, 0, 127);
-    for (auto* r : { &soft, &loud, &shadowed, &high })
+    for (auto* r : { &soft, &loud, &high })
         r->keytrack = 0.0f;
-    builder.addInstrument ("Layers", 0, 0,
+    builder.addInstrument ("Velocity layers", 0, 0,
                            { sineRegion (builder, 100.0, soft),
                              sineRegion (builder, 50.0, loud),
-                             sineRegion (builder, 25.0, shadowed),
                              sineRegion (builder, 200.0, high) });
     const auto bank = builder.build();
 
@@ -90,7 +81,7 @@ TEST (VoiceRegionChoice, FirstRegionMatchingKeyAndVelocityIsTheOnlyOneHeard)
         const auto heard = play (bank, c.note, c.velocity);
         EXPECT_NEAR (heard.hz, c.expectedHz, 0.05) << c.note << "/" << c.velocity;
         const float velocityGain = std::pow ((float) c.velocity / 127.0f, 1.4f);
-        EXPECT_NEAR (heard.level, oneSineLevel * velocityGain, 0.01f * oneSineLevel) << "one region, no layering";
+        EXPECT_NEAR (heard.level, oneSineLevel * velocityGain, 0.01f * oneSineLevel) << "one region sounds";
     }
 
     for (const int outside : { 59, 81, 20 })

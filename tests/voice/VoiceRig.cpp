@@ -2,11 +2,9 @@
 
 namespace quenvar::test
 {
-VoiceRig::VoiceRig (std::shared_ptr<SF2File> bank, int numVoices)
+VoiceRig::VoiceRig (std::shared_ptr<SF2File> bank, int numVoices) :
+    synth (&attackScale, &releaseScale, &transpose, numVoices)
 {
-    for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new OrchestraVoice (&attackScale, &releaseScale, &transpose));
-
     sound = new OrchestraSound (std::move (bank), &synth);
     synth.addSound (sound.get());
     synth.setCurrentPlaybackSampleRate (sampleRate);
@@ -69,5 +67,17 @@ std::vector<float> framesHeard (const juce::AudioBuffer<float>& sound)
     for (int i = 0; i < sound.getNumSamples(); ++i)
         frames[(size_t) i] = sound.getSample (0, i) * 32768.0f;
     return frames;
+}
+
+Region loopingRegion (int loKey, int hiKey, int frames)
+{
+    Region region;
+    region.loKey = (uint8_t) loKey;
+    region.hiKey = (uint8_t) hiKey;
+    region.rootKey = (uint8_t) loKey;
+    region.loopStart = 0;
+    region.loopEnd = frames;
+    region.loopMode = 1;
+    return region;
 }
 } // namespace quenvar::test

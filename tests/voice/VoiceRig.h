@@ -2,7 +2,7 @@
 
 #include "banks/OrchestraSound.h"
 #include "support/SyntheticBank.h"
-#include "voice/OrchestraVoice.h"
+#include "voice/VoicePool.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -10,7 +10,7 @@
 
 namespace quenvar::test
 {
-// A synthesiser with a few voices playing one bank at 48 kHz, the knobs the
+// The voice pool with a few voices playing one bank at 48 kHz, the knobs the
 // voices follow, and MIDI queued at sample positions of the next rendering.
 class VoiceRig
 {
@@ -34,7 +34,7 @@ public:
     std::atomic<float> attackScale { 1.0f };
     std::atomic<float> releaseScale { 1.0f };
     std::atomic<float> transpose { 0.0f };
-    juce::Synthesiser synth;
+    VoicePool synth;
     OrchestraSound::Ptr sound;
 
 private:
@@ -45,6 +45,10 @@ private:
 // table while a note at full velocity, centred and without attenuation,
 // sounds at full envelope level.
 std::vector<float> framesHeard (const juce::AudioBuffer<float>& sound);
+
+// A region over keys loKey..hiKey, its root at loKey, looping the first
+// `frames` frames of its table.
+Region loopingRegion (int loKey, int hiKey, int frames);
 
 // Samples in a number of seconds at the rig's rate.
 constexpr int samplesIn (double seconds)
