@@ -6,6 +6,7 @@
 #include "../editor/QuenvarAudioProcessorEditor.h"
 #include "../language/Language.h"
 #include "../voice/OrchestraVoice.h"
+#include "BundleDescription.h"
 #include "LectorPreset.h"
 #include "ParameterLayout.h"
 
@@ -15,7 +16,10 @@ namespace quenvar
 // and the bus is made by the base class, so the reading happens here.
 juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentLanguage()
 {
-    refreshLanguage();
+    if (isDescribingPluginBundle())
+        useEnglishForEveryone();
+    else
+        refreshLanguage();
     return BusesProperties().withOutput (tr ("Salida"), juce::AudioChannelSet::stereo(), true);
 }
 
@@ -31,7 +35,8 @@ QuenvarAudioProcessor::QuenvarAudioProcessor()
     transposeValue = parameters.getRawParameterValue ("transpose");
 
     addVoicesAndPlaceholderSound();
-    openDefaultBank();
+    if (! describingBundle)
+        openDefaultBank();
 
     presetLoader = std::make_unique<LectorPreset> (*this);
     presetLoader->startThread (juce::Thread::Priority::low);
@@ -289,8 +294,13 @@ bool QuenvarAudioProcessor::hasEditor() const
     return true;
 }
 
+// A bundle's description lists no programs: they would be the instruments
+// of whatever bank the build machine had, or one nameless entry.
 int QuenvarAudioProcessor::getNumPrograms()
 {
+    if (describingBundle)
+        return 0;
+
     const juce::ScopedLock lock (bankLock);
     return currentBank != nullptr ? std::max ((int) currentBank->presets.size(), 1) : 1;
 }

@@ -3,6 +3,7 @@
 #include "../banks/OrchestraSound.h"
 #include "../banks/SF2File.h"
 #include "../download/DescargaBancos.h"
+#include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -115,6 +116,9 @@ public:
 private:
     std::atomic<int> midiBank { 0 };
     juce::Reverb reverb;
+
+    // Made only to write a plug-in bundle's description: no bank is opened.
+    const bool describingBundle = isDescribingPluginBundle();
 
     std::atomic<float>* gainValue = nullptr;
     std::atomic<float>* attackValue = nullptr;
