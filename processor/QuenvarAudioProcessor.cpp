@@ -8,6 +8,7 @@
 #include "../voice/OrchestraVoice.h"
 #include "BundleDescription.h"
 #include "LectorPreset.h"
+#include "MovedBank.h"
 #include "ParameterLayout.h"
 
 namespace quenvar
@@ -251,6 +252,7 @@ void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juc
         storeSelection (selection);
 
         parameters.state.setProperty ("sf2Path", fileOrFolder.getFullPathName(), nullptr);
+        missingBankName.clear();
     }
     suspendProcessing (false);
     sendChangeMessage();
@@ -348,15 +350,35 @@ void QuenvarAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
-
-    const auto bankPath = parameters.state.getProperty ("sf2Path").toString();
-    if (juce::File::isAbsolutePath (bankPath) && juce::File (bankPath).exists())
-    {
-        juce::String ignored;
-        loadBank (juce::File (bankPath), ignored);
-    }
-
+    restoreSavedBank (parameters.state.getProperty ("sf2Path").toString());
     selectPreset ((int) parameters.state.getProperty ("presetIndex", 0));
+}
+
+// A project carried to another machine, or whose bank folder was renamed,
+// names a path that is gone: a bank of the same name where banks are kept is
+// taken to be it. When none loads, the bank playing stays, but the listeners
+// can tell the user which one the project wanted.
+void QuenvarAudioProcessor::restoreSavedBank (const juce::String& savedPath)
+{
+    if (savedPath.isEmpty())
+        return;
+
+    auto bank = juce::File::isAbsolutePath (savedPath) ? juce::File (savedPath) : juce::File();
+    if (! bank.exists())
+        bank = findMovedBank (savedPath);
+
+    juce::String ignored;
+    if (bank != juce::File() && loadBank (bank, ignored))
+        return;
+
+    const juce::ScopedLock lock (bankLock);
+    missingBankName = savedBankName (savedPath);
+}
+
+juce::String QuenvarAudioProcessor::getMissingBankName() const
+{
+    const juce::ScopedLock lock (bankLock);
+    return missingBankName;
 }
 
 bool QuenvarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -77,6 +77,11 @@ public:
     // selects the instrument named after the file.
     bool loadFile (const juce::File& file, juce::String& errorMessage);
 
+    // The name of the bank a restored state asked for when it could be found
+    // neither at its saved path nor by its name where banks are kept; empty
+    // once a bank has loaded since.
+    juce::String getMissingBankName() const;
+
     class LectorPreset;
 
     juce::AudioProcessorValueTreeState parameters;
@@ -103,10 +108,12 @@ private:
     void openDefaultBank();
     void swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault);
     void stopAllVoicesAtOnce();
+    void restoreSavedBank (const juce::String& savedPath);
 
     juce::CriticalSection bankLock;
     std::shared_ptr<SF2File> currentBank;
     OrchestraSound::Ptr currentSound;
+    juce::String missingBankName;
 
 public:
     // The selected instrument's position in the bank's list. Written under
