@@ -82,6 +82,10 @@ void QuenvarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     buffer.clear();
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
+    // Every channel's controllers, wheel and pressure, for the voices to read.
+    for (const auto metadata : midi)
+        channelStates.handle (metadata.data, metadata.numBytes);
+
     // Every program change of the block is applied before rendering, so a
     // note earlier in the block already plays the new instrument.
     scanBankAndProgramChanges (midi);

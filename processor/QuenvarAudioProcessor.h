@@ -3,6 +3,7 @@
 #include "../banks/OrchestraSound.h"
 #include "../banks/SF2File.h"
 #include "../download/DescargaBancos.h"
+#include "../voice/ChannelStates.h"
 #include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
 
@@ -86,6 +87,8 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
+    // Written by processBlock from the MIDI it receives; read by the voices.
+    ChannelStates channelStates;
     DescargaBancos downloader;
 
 private:
