@@ -17,7 +17,10 @@ float decibels (float gain)
 } // namespace
 
 // Volume and expression attenuate along FluidSynth's concave curve: the
-// gain is (value / 127) squared, down to the curve's 96 dB at 0.
+// gain is (value / 127) squared, down to the curve's 96 dB at 0. FluidSynth
+// itself, playing an organ of TimGM6mb.sf2 without reverb and chorus,
+// measured -11.9 dB at volume 64, -84.1 dB at 1, -95.9 dB at 0 and -23.8 dB
+// with volume and expression both at 64.
 TEST (ControllerCurves, VolumeAndExpressionFollowTheConcaveCurve)
 {
     struct Case
