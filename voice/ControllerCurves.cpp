@@ -17,8 +17,8 @@ int clamp7 (int value) noexcept
 } // namespace
 
 // The concave curve at x is -(200 x 2 / 960) x log10 (1 - x) for x below 1
-// and 1 at the end: FluidSynth's table, drawn after the SoundFont
-// specification's figures.
+// and 1 at the end: FluidSynth's table, drawn after the figures of the
+// SoundFont 2.01 format document.
 float controllerAttenuationCentibels (int value) noexcept
 {
     value = clamp7 (value);
