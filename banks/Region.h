@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +68,62 @@ struct Region
     // Where this channel sits before `pan` places the recording as a whole,
     // -50..+50 like `pan`; 0 for a mono region.
     float channelPan = 0.0f;
+
+    // ---- How the channel's controllers act on this region ----
+    // Plain data from the SFZ controller opcodes; the voice applies it.
+
+    // What a controller moves, in the unit its amount is given in.
+    enum class ControllerTarget : uint8_t
+    {
+        amplitudePercent, // amplitude_onccN
+        volumeDecibels,   // volume_onccN, gain_ccN
+        panPercent,       // pan_onccN
+        tuneCents,        // tune_onccN, pitch_onccN
+        delaySeconds,     // ampeg_delayccN, ampeg_delay_onccN ...
+        attackSeconds,
+        holdSeconds,
+        decaySeconds,
+        releaseSeconds,
+        sustainPercent,
+    };
+
+    // The amount added at controller value 127, in proportion below it.
+    struct ControllerAmount
+    {
+        ControllerTarget target = ControllerTarget::volumeDecibels;
+        uint8_t controller = 0;
+        float amount = 0.0f;
+    };
+
+    // The region plays only while the controller lies in lo..hi (loccN, hiccN).
+    struct ControllerRange
+    {
+        uint8_t controller = 0;
+        uint8_t lo = 0;
+        uint8_t hi = 127;
+    };
+
+    // The value a controller starts at when the instrument is chosen (set_ccN).
+    struct ControllerStart
+    {
+        uint8_t controller = 0;
+        uint8_t value = 0;
+    };
+
+    static constexpr std::size_t maxControllerAmounts = 16;
+    static constexpr std::size_t maxControllerRanges = 4;
+    static constexpr std::size_t maxControllerStarts = 8;
+
+    std::array<ControllerAmount, maxControllerAmounts> controllerAmounts {};
+    std::array<ControllerRange, maxControllerRanges> controllerRanges {};
+    std::array<ControllerStart, maxControllerStarts> controllerStarts {};
+    uint8_t numControllerAmounts = 0;
+    uint8_t numControllerRanges = 0;
+    uint8_t numControllerStarts = 0;
+
+    // The pitch wheel's reach at its ends, in cents (bend_up, bend_down).
+    int16_t bendUpCents = 200;
+    int16_t bendDownCents = -200;
 };
 
 using RegionList = std::vector<Region>;

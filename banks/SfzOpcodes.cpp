@@ -95,6 +95,8 @@ constexpr OpcodeName opcodeNames[] = {
     { "ampeg_release", Opcode::ampegRelease },
     { "ampeg_sustain", Opcode::ampegSustain },
     { "amplitude", Opcode::amplitude },
+    { "bend_down", Opcode::bendDown },
+    { "bend_up", Opcode::bendUp },
     { "default_path", Opcode::defaultPath },
     { "end", Opcode::end },
     { "hikey", Opcode::hikey },
@@ -173,6 +175,11 @@ double number (const RegionOpcodes& opcodes, Opcode opcode, double fallback)
 {
     const auto* value = opcodes.find (opcode);
     return value != nullptr ? decimal (*value) : fallback;
+}
+
+double number (const std::string& text)
+{
+    return decimal (text);
 }
 
 int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback)

@@ -19,6 +19,8 @@ enum class Opcode
     ampegRelease,
     ampegSustain,
     amplitude,
+    bendDown,
+    bendUp,
     defaultPath,
     end,
     hikey,
@@ -70,6 +72,9 @@ private:
 std::string text (const RegionOpcodes& opcodes, Opcode opcode);
 
 double number (const RegionOpcodes& opcodes, Opcode opcode, double fallback);
+
+// A value text read as a decimal number, 0 when it is not numeric.
+double number (const std::string& text);
 
 // The number's integer part (fraction dropped), held inside the type's range.
 int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback);

@@ -1,5 +1,6 @@
 #include "SfzReader.h"
 
+#include "SfzControllerOpcodes.h"
 #include "SfzOpcodes.h"
 #include "SfzPreprocessor.h"
 #include "SfzRegionBuilder.h"
@@ -17,7 +18,10 @@ std::vector<SfzRegionDef> parseSfzFile (const juce::File& file)
     tokenizeSfz (text, [&] (const SfzHeaderLevels& levels)
                  {
                      if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), sampleFolder))
+                     {
+                         sfz::readControllerOpcodes (levels, definition->region);
                          definitions.push_back (std::move (*definition));
+                     }
                  });
     return definitions;
 }

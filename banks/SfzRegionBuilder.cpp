@@ -61,6 +61,12 @@ void setTuning (Region& region, const sfz::RegionOpcodes& opcodes)
     region.keytrack = sfz::toFloat (sfz::number (opcodes, Opcode::pitchKeytrack, 100.0));
 }
 
+void setBendRange (Region& region, const sfz::RegionOpcodes& opcodes)
+{
+    region.bendUpCents = (int16_t) std::clamp (sfz::integer32 (opcodes, Opcode::bendUp, 200), -9600, 9600);
+    region.bendDownCents = (int16_t) std::clamp (sfz::integer32 (opcodes, Opcode::bendDown, -200), -9600, 9600);
+}
+
 void setLevel (Region& region, const sfz::RegionOpcodes& opcodes)
 {
     region.attenuation = sfz::attenuation (sfz::number (opcodes, Opcode::amplitude, 100.0), sfz::number (opcodes, Opcode::volume, 0.0));
@@ -131,6 +137,7 @@ std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, i
     region.rootKey = toMidiRange (keys.centre);
 
     setTuning (region, opcodes);
+    setBendRange (region, opcodes);
     setLevel (region, opcodes);
     setEnvelope (region, opcodes);
     setSampleWindow (definition, opcodes);

@@ -41,13 +41,17 @@ set_source_files_properties(${VELMORA_SOURCES} PROPERTIES
 
 string(REGEX REPLACE "^[A-Za-z]+://([^/:]+).*$" "\\1" VELMORA_DOWNLOAD_HOST "${VELMORA_CATALOGUE_URL}")
 
+# VST3 hosts deliver controllers, pitch bend and aftertouch to a plug-in only
+# through one hidden parameter per channel and controller (16 x 130), which
+# the VST3 wrapper turns back into MIDI. The wrapper registers them without
+# the "can automate" flag, so hosts keep them out of their automation lists.
 target_compile_definitions(VelmoraOrchestra
     PUBLIC
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
         "JucePlugin_LV2URI=\"https://velmora-orchestra.org/plugins/orchestra\""
         "VELMORA_CATALOGUE_URL=\"${VELMORA_CATALOGUE_URL}\""

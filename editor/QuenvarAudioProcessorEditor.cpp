@@ -311,6 +311,13 @@ void QuenvarAudioProcessorEditor::refreshStatus()
         return;
     }
 
+    if (const auto missing = audioProcessor.getMissingBankName(); missing.isNotEmpty())
+    {
+        statusLabel.setText (tr ("No se encuentra el banco del proyecto:") + " " + missing, juce::dontSendNotification);
+        statusLabel.setColour (juce::Label::textColourId, warningText);
+        return;
+    }
+
     if (const auto bank = audioProcessor.getCurrentBank())
     {
         const auto name = juce::File (bank->path).getFileName();

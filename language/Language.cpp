@@ -66,6 +66,11 @@ void refreshLanguage()
     englishUi.store (resolvesToEnglish (readLanguageSetting()));
 }
 
+void useEnglishForEveryone()
+{
+    englishUi.store (true);
+}
+
 juce::String tr (const char* spanish)
 {
     const auto& pairs = textPairs();

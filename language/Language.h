@@ -6,8 +6,8 @@
 
 namespace quenvar
 {
-// True while the interface speaks English. Written only by refreshLanguage(),
-// read only by tr().
+// True while the interface speaks English. Written only by refreshLanguage()
+// and useEnglishForEveryone(), read only by tr().
 extern std::atomic<bool> englishUi;
 
 // The per-user language setting file ("es", "en" or "auto").
@@ -24,6 +24,10 @@ bool resolvesToEnglish (const juce::String& setting);
 
 // Reads the setting again and stores the outcome in englishUi.
 void refreshLanguage();
+
+// English whatever the setting and the locale say: for texts made once and
+// shipped to every user, such as a plug-in bundle's description.
+void useEnglishForEveryone();
 
 // The display text of a Spanish source text in the current language. Texts
 // without a pair, and everything while Spanish is selected, pass unchanged.

@@ -54,6 +54,7 @@ const std::map<std::string, std::string>& textPairs()
         { "Salida", "Output" },
         { "Idioma: automático", "Language: automatic" },
         { "El idioma del plugin. Se aplica al volver a abrir la ventana.", "The plugin language. It applies when the window is reopened." },
+        { "No se encuentra el banco del proyecto:", "The project's bank cannot be found:" },
     };
     return pairs;
 }

@@ -14,4 +14,11 @@ bool hasEnvironmentVariable (const char* name)
 {
     return name != nullptr && std::getenv (name) != nullptr;
 }
+
+// JUCE's "current executable" is the plug-in's own library when it runs as
+// a plug-in; the kernel's link names the program itself.
+juce::String processProgramName()
+{
+    return juce::File ("/proc/self/exe").getLinkedTarget().getFileName();
+}
 } // namespace quenvar::platform

@@ -6,7 +6,9 @@
 #include "../download/InstallRecovery.h"
 #include "../editor/QuenvarAudioProcessorEditor.h"
 #include "../language/Language.h"
+#include "BundleDescription.h"
 #include "LectorPreset.h"
+#include "MovedBank.h"
 #include "ParameterLayout.h"
 
 namespace quenvar
@@ -15,7 +17,10 @@ namespace quenvar
 // and the bus is made by the base class, so the reading happens here.
 juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentLanguage()
 {
-    refreshLanguage();
+    if (isDescribingPluginBundle())
+        useEnglishForEveryone();
+    else
+        refreshLanguage();
     return BusesProperties().withOutput (tr ("Salida"), juce::AudioChannelSet::stereo(), true);
 }
 
@@ -32,10 +37,15 @@ QuenvarAudioProcessor::QuenvarAudioProcessor()
 
     addPlaceholderSound();
 
-    // A download cut short by a crash may have left its bank mid-swap; settle
-    // that before looking for a bank to open.
-    recoverBanksFolder();
-    openDefaultBank();
+    // The bundle's description is written at build time: it must not touch
+    // the builder's banks.
+    if (! describingBundle)
+    {
+        // A download cut short by a crash may have left its bank mid-swap;
+        // settle that before looking for a bank to open.
+        recoverBanksFolder();
+        openDefaultBank();
+    }
 
     presetLoader = std::make_unique<LectorPreset> (*this);
     presetLoader->startThread (juce::Thread::Priority::low);
@@ -83,6 +93,10 @@ void QuenvarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // then go to its only position, 0, which the synthesiser still plays:
     // spread over "no samples" they would fall before the block and be lost.
     keyboardState.processNextMidiBuffer (midi, 0, std::max (numSamples, 1), true);
+
+    // Every channel's controllers, wheel and pressure, for the voices to read.
+    for (const auto metadata : midi)
+        channelStates.handle (metadata.data, metadata.numBytes);
 
     // Every program change of the block is applied before rendering, so a
     // note earlier in the block already plays the new instrument.
@@ -255,6 +269,7 @@ void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juc
         storeSelection (selection);
 
         parameters.state.setProperty ("sf2Path", fileOrFolder.getFullPathName(), nullptr);
+        missingBankName.clear();
     }
     suspendProcessing (false);
     sendChangeMessage();
@@ -290,8 +305,13 @@ bool QuenvarAudioProcessor::hasEditor() const
     return true;
 }
 
+// A bundle's description lists no programs: they would be the instruments
+// of whatever bank the build machine had, or one nameless entry.
 int QuenvarAudioProcessor::getNumPrograms()
 {
+    if (describingBundle)
+        return 0;
+
     const juce::ScopedLock lock (bankLock);
     return currentBank != nullptr ? std::max ((int) currentBank->presets.size(), 1) : 1;
 }
@@ -339,15 +359,35 @@ void QuenvarAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
-
-    const auto bankPath = parameters.state.getProperty ("sf2Path").toString();
-    if (juce::File::isAbsolutePath (bankPath) && juce::File (bankPath).exists())
-    {
-        juce::String ignored;
-        loadBank (juce::File (bankPath), ignored);
-    }
-
+    restoreSavedBank (parameters.state.getProperty ("sf2Path").toString());
     selectPreset ((int) parameters.state.getProperty ("presetIndex", 0));
+}
+
+// A project carried to another machine, or whose bank folder was renamed,
+// names a path that is gone: a bank of the same name where banks are kept is
+// taken to be it. When none loads, the bank playing stays, but the listeners
+// can tell the user which one the project wanted.
+void QuenvarAudioProcessor::restoreSavedBank (const juce::String& savedPath)
+{
+    if (savedPath.isEmpty())
+        return;
+
+    auto bank = juce::File::isAbsolutePath (savedPath) ? juce::File (savedPath) : juce::File();
+    if (! bank.exists())
+        bank = findMovedBank (savedPath);
+
+    juce::String ignored;
+    if (bank != juce::File() && loadBank (bank, ignored))
+        return;
+
+    const juce::ScopedLock lock (bankLock);
+    missingBankName = savedBankName (savedPath);
+}
+
+juce::String QuenvarAudioProcessor::getMissingBankName() const
+{
+    const juce::ScopedLock lock (bankLock);
+    return missingBankName;
 }
 
 bool QuenvarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

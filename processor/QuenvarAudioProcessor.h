@@ -4,6 +4,8 @@
 #include "../banks/SF2File.h"
 #include "../download/DescargaBancos.h"
 #include "../voice/VoicePool.h"
+#include "../voice/ChannelStates.h"
+#include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,10 +79,17 @@ public:
     // selects the instrument named after the file.
     bool loadFile (const juce::File& file, juce::String& errorMessage);
 
+    // The name of the bank a restored state asked for when it could be found
+    // neither at its saved path nor by its name where banks are kept; empty
+    // once a bank has loaded since.
+    juce::String getMissingBankName() const;
+
     class LectorPreset;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
+    // Written by processBlock from the MIDI it receives; read by the voices.
+    ChannelStates channelStates;
     DescargaBancos downloader;
 
 private:
@@ -102,10 +111,12 @@ private:
     void storeSelection (int index);
     void openDefaultBank();
     void swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault);
+    void restoreSavedBank (const juce::String& savedPath);
 
     juce::CriticalSection bankLock;
     std::shared_ptr<SF2File> currentBank;
     OrchestraSound::Ptr currentSound;
+    juce::String missingBankName;
 
 public:
     // The selected instrument's position in the bank's list. Written under
@@ -117,6 +128,10 @@ private:
     juce::Reverb reverb;
 
     // Attack, release and transpose are followed by the voices themselves.
+
+    // Made only to write a plug-in bundle's description: no bank is opened.
+    const bool describingBundle = isDescribingPluginBundle();
+
     std::atomic<float>* gainValue = nullptr;
     std::atomic<float>* reverbMixValue = nullptr;
     std::atomic<float>* reverbSizeValue = nullptr;

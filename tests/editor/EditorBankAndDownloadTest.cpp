@@ -118,6 +118,33 @@ TEST_F (EditorWithBanks, StatusAndInstrumentBoxDescribeTheLoadedBank)
     EXPECT_EQ (ui.instrumentBox().getSelectedId(), 1);
 }
 
+TEST_F (EditorWithBanks, AProjectWhoseBankIsNowhereNamesItOnTheStatusLine)
+{
+    const auto file = home.home().getChildFile ("Project/Strings.sf2");
+    file.getParentDirectory().createDirectory();
+    const auto bytes = smallSoundFont ({ "Violins" });
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    juce::String error;
+    ASSERT_TRUE (processor->loadBank (file, error)) << error;
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    file.deleteFile();
+
+    processor = std::make_unique<QuenvarAudioProcessor>();
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    open();
+    auto ui = inspect();
+    EXPECT_EQ (ui.status().getText(), "The project's bank cannot be found: Strings.sf2");
+    EXPECT_EQ (ui.status().findColour (juce::Label::textColourId), warningColour);
+
+    // Any bank loaded afterwards ends the warning.
+    const auto other = home.home().getChildFile ("Other.sf2");
+    other.replaceWithData (bytes.getData(), bytes.getSize());
+    ASSERT_TRUE (processor->loadBank (other, error)) << error;
+    editor->changeListenerCallback (processor.get());
+    EXPECT_EQ (ui.status().getText(), juce::String::fromUTF8 ("Other.sf2  \xe2\x80\xa2  1 instruments"));
+}
+
 TEST_F (EditorWithBanks, ChoosingAnInstrumentSelectsItInTheProcessor)
 {
     const auto file = home.home().getChildFile ("Three.sf2");

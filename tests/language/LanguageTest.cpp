@@ -175,9 +175,9 @@ TEST (LanguageChoice, RefreshReadsTheFileEveryTime)
     EXPECT_TRUE (englishUi.load());
 }
 
-TEST (TextTable, HoldsFortyFivePairs)
+TEST (TextTable, HoldsFortySixPairs)
 {
-    EXPECT_EQ (textPairs().size(), 45u);
+    EXPECT_EQ (textPairs().size(), 46u);
 }
 
 TEST (Translate, EnglishLooksUpExactBytes)

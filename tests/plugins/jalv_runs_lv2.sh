@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # A third-party LV2 host from Debian: lv2info describes the built bundle and
 # jalv runs it for a few seconds against a JACK server with the dummy driver,
-# while jack_midiseq plays a note into it and jack_rec records what comes out.
-# Exits 77 (skipped) when those programs are not installed.
+# while our sender plays notes and the sustain pedal into it and jack_rec
+# records what comes out. Exits 77 (skipped) when those programs are not
+# installed.
 set -euo pipefail
 bundle="$1"
+sender="${2:-}"
 uri="https://velmora-orchestra.org/plugins/orchestra"
 
-for program in jalv lv2info jackd jack_wait jack_midiseq jack_connect jack_rec python3; do
+[[ -x $sender ]] || { echo "skipped: no MIDI sender was built (JACK's headers are missing)"; exit 77; }
+for program in jalv lv2info jackd jack_wait jack_rec python3; do
     command -v "$program" > /dev/null || { echo "skipped: $program is not installed"; exit 77; }
 done
 
@@ -38,13 +41,14 @@ for _ in $(seq 1 50); do
     sleep 0.2
 done
 
-# Middle C every half second for the length of the recording.
-jack_midiseq notes 24000 0 60 12000 &
-seq_pid=$!
-sleep 0.5
-jack_connect notes:out velmora:in
-jack_rec -f out.wav -d 3 velmora:audio_out_1 velmora:audio_out_2 > jack_rec.log 2>&1
-kill "$seq_pid"
+# Middle C released freely, then again under the sustain pedal: 0.4 to
+# 0.7 s after each release the pedalled note must be the louder one.
+jack_rec -f out.wav -d 4 velmora:audio_out_1 velmora:audio_out_2 > jack_rec.log 2>&1 &
+rec_pid=$!
+sleep 0.3
+"$sender" velmora:in 200:903c64 500:803c00 1300:b0407f 1400:903c64 1700:803c00 3000:b04000 > sender.log 2>&1 \
+    || { echo "the MIDI sender failed"; cat sender.log; exit 1; }
+wait "$rec_pid"
 
 if ! kill -0 "$jalv_pid" 2> /dev/null; then
     echo "jalv ended while playing"
@@ -73,6 +77,19 @@ else:
     full_scale = 2 ** 15
 peak = max((abs(s) for s in samples), default=0) / full_scale
 print(f"recorded {len(samples)} samples from jalv, peak {peak:.4f}")
-if have_bank and peak < 1e-4:
+if not have_bank:
+    sys.exit(0)
+if peak < 1e-4:
     sys.exit("the notes played through jalv made no sound")
+
+rate = 48000
+left = [s / full_scale for s in samples[0::2]]
+onset = next(i for i, s in enumerate(left) if abs(s) > 0.05 * peak)
+def level(start, end):
+    window = left[onset + int(start * rate):onset + int(end * rate)]
+    return (sum(s * s for s in window) / max(len(window), 1)) ** 0.5
+free, pedalled = level(0.7, 1.0), level(1.9, 2.2)
+print(f"0.4 to 0.7 s after the release: {free:.5f} freely, {pedalled:.5f} under the sustain pedal")
+if not pedalled > 3 * free:
+    sys.exit("the sustain pedal sent through jalv did not hold the note")
 PY

@@ -185,11 +185,73 @@ TEST (PluginState, AMissingSavedBankKeepsTheDefaultBankAndTheSavedPath)
     EXPECT_EQ (restored.getCurrentBank(), defaultBank);
     EXPECT_EQ (restored.currentPreset.load(), 2) << "the saved index, clamped into the default bank";
     EXPECT_EQ (savedBankPath (restored), gone.getFullPathName());
+    EXPECT_EQ (restored.getMissingBankName(), "Gone.sf2") << "the user can be told which bank is missing";
 
     juce::MemoryBlock resaved = stateOf (restored);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (resaved.getData(), (int) resaved.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("sf2Path"), gone.getFullPathName()) << "saved again until another bank loads";
+}
+
+// The state as another machine would have written it: the same, with its
+// own path for the bank.
+juce::MemoryBlock withSavedBankPath (const juce::MemoryBlock& state, const juce::String& path)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    xml->setAttribute ("sf2Path", path);
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*xml, changed);
+    return changed;
+}
+
+TEST (PluginState, AMovedBankIsFoundByItsNameWhereBanksAreKept)
+{
+    struct Case
+    {
+        const char* movedTo;
+        bool savedOnWindows;
+    };
+    const Case cases[] = {
+        { ".local/share/Velmora", false },
+        { ".local/share/Velmora/Bancos", false },
+        { "work/Assets", false },
+        { ".local/share/Velmora", true },
+    };
+
+    for (const auto& [movedTo, savedOnWindows] : cases)
+    {
+        SCOPED_TRACE (juce::String (movedTo) + (savedOnWindows ? ", saved on Windows" : ""));
+        IsolatedHome home;
+        const auto original = writeSoundFont (home.home().getChildFile ("Project/Five.sf2"), 5);
+
+        juce::MemoryBlock saved;
+        {
+            QuenvarAudioProcessor processor;
+            juce::String error;
+            ASSERT_TRUE (processor.loadBank (original, error)) << error;
+            processor.selectPreset (3);
+            setParameter (processor, "gain", 3.5f);
+            saved = stateOf (processor);
+        }
+        if (savedOnWindows)
+            saved = withSavedBankPath (saved, "C:\\Users\\ana\\Bancos\\Five.sf2");
+
+        // Made while the bank lies outside every searched folder, so that
+        // nothing opens at start.
+        QuenvarAudioProcessor restored;
+        ASSERT_EQ (restored.getCurrentBank(), nullptr);
+        const auto moved = home.home().getChildFile (movedTo).getChildFile ("Five.sf2");
+        moved.getParentDirectory().createDirectory();
+        ASSERT_TRUE (original.moveFileTo (moved));
+
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto bank = restored.getCurrentBank();
+        ASSERT_NE (bank, nullptr);
+        EXPECT_EQ (bank->path, moved.getFullPathName());
+        EXPECT_EQ (restored.currentPreset.load(), 3);
+        EXPECT_NEAR (parameterValue (restored, "gain"), 3.5f, 1.0e-3f);
+        EXPECT_EQ (restored.getMissingBankName(), "");
+    }
 }
 
 TEST (PluginState, TheSavedIndexWinsOverTheBanksOwnChoice)

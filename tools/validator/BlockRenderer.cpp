@@ -23,10 +23,7 @@ AudioScan BlockRenderer::render (juce::int64 numSamples,
     {
         const auto size = (int) juce::jmin ((juce::int64) juce::jlimit (1, maximumBlockSize, nextBlockSize()), numSamples - start);
 
-        midi.clear();
-        for (; nextMessage != messages.end() && nextMessage->sample < start + size; ++nextMessage)
-            midi.addEvent (nextMessage->message, (int) juce::jmax ((juce::int64) 0, nextMessage->sample - start));
-
+        placeMessages (nextMessage, messages.end(), start, size);
         processOneBlock (size);
         scan.add (buffer, outputs, size);
         start += size;
@@ -37,6 +34,33 @@ AudioScan BlockRenderer::render (juce::int64 numSamples,
 AudioScan BlockRenderer::render (juce::int64 numSamples, const std::vector<TimedMidi>& messages, int blockSize)
 {
     return render (numSamples, messages, [blockSize] { return blockSize; });
+}
+
+juce::AudioBuffer<float> BlockRenderer::record (int numSamples, const std::vector<TimedMidi>& messages, int blockSize)
+{
+    juce::AudioBuffer<float> recording (1, juce::jmax (1, numSamples));
+    recording.clear();
+    auto nextMessage = messages.begin();
+    const auto size = juce::jlimit (1, maximumBlockSize, blockSize);
+
+    for (int start = 0; start < numSamples; start += size)
+    {
+        const auto length = juce::jmin (size, numSamples - start);
+        placeMessages (nextMessage, messages.end(), start, length);
+        processOneBlock (length);
+        recording.copyFrom (0, start, buffer, 0, 0, length);
+    }
+    return recording;
+}
+
+void BlockRenderer::placeMessages (std::vector<TimedMidi>::const_iterator& next,
+                                   std::vector<TimedMidi>::const_iterator end,
+                                   juce::int64 blockStart,
+                                   int blockSize)
+{
+    midi.clear();
+    for (; next != end && next->sample < blockStart + blockSize; ++next)
+        midi.addEvent (next->message, (int) juce::jmax ((juce::int64) 0, next->sample - blockStart));
 }
 
 void BlockRenderer::processOneBlock (int numSamples)

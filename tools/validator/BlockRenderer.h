@@ -33,10 +33,18 @@ public:
     // The same in blocks of one fixed size.
     AudioScan render (juce::int64 numSamples, const std::vector<TimedMidi>& messages, int blockSize);
 
+    // Renders in blocks of one fixed size and keeps every sample of the first
+    // output channel, for measurements over time.
+    juce::AudioBuffer<float> record (int numSamples, const std::vector<TimedMidi>& messages, int blockSize);
+
     juce::int64 getBlocksRendered() const noexcept { return blocksRendered; }
 
 private:
     void processOneBlock (int numSamples);
+    void placeMessages (std::vector<TimedMidi>::const_iterator& next,
+                        std::vector<TimedMidi>::const_iterator end,
+                        juce::int64 blockStart,
+                        int blockSize);
 
     juce::AudioProcessor& processor;
     int maximumBlockSize;

@@ -36,6 +36,9 @@ void checkOwnParameters (juce::AudioPluginInstance& first, juce::AudioPluginInst
 
 void checkOwnPrograms (juce::AudioPluginInstance& first, juce::AudioPluginInstance& second, ValidationReport& report)
 {
+    if (first.getNumPrograms() == 0)
+        return;
+
     const auto program = juce::jmin (2, first.getNumPrograms() - 1);
     const auto before = second.getCurrentProgram();
     first.setCurrentProgram (program);

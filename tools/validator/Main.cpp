@@ -1,6 +1,7 @@
 // velmora-validate: loads a built VST3 or LV2 bundle of the instrument the
 // way a host does and checks what a host relies on.
 
+#include "ControllerCheck.h"
 #include "EditorCheck.h"
 #include "InstancesCheck.h"
 #include "ParameterCheck.h"
@@ -17,7 +18,7 @@ using namespace quenvar::validate;
 namespace
 {
 constexpr int exitUsage = 2;
-const juce::StringArray allChecks { "parameters", "render", "state", "editor", "instances" };
+const juce::StringArray allChecks { "parameters", "render", "controllers", "state", "editor", "instances" };
 
 void printUsage()
 {
@@ -107,6 +108,8 @@ int main (int argc, char* argv[])
         checkParametersOfNewInstance (plugin, report);
     if (options.checks.contains ("render"))
         checkRendering (plugin, options.expectSound, report);
+    if (options.checks.contains ("controllers"))
+        checkControllers (plugin, options.expectSound, report);
     if (options.checks.contains ("state"))
         checkStateRoundTrip (plugin, report);
     if (options.checks.contains ("editor"))

@@ -30,12 +30,43 @@ bool isNear (float actual, float expected, const ExpectedParameter& wanted)
     return std::abs (actual - expected) <= 0.005f * (wanted.maximum - wanted.minimum) + 1.0e-3f;
 }
 
+// The VST3 wrapper stands in one hidden parameter for each controller of
+// each channel (128 controllers, aftertouch and pitch bend): hosts deliver
+// controllers to a VST3 plug-in only through them.
+constexpr int vst3ControllerStandIns = 16 * 130;
+
+bool isControllerStandIn (juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (64).startsWith ("MIDI CC ");
+}
+
 // Parameters that the format itself adds beside the plug-in's own: VST3's
-// bypass switch and its program selector.
+// bypass switch, its program selector and its controller stand-ins.
 bool isAddedByFormat (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& parameter)
 {
     return &parameter == plugin.getBypassParameter() || parameter.isMetaParameter()
-        || parameter.getName (64) == "Program";
+        || parameter.getName (64) == "Program" || isControllerStandIn (parameter);
+}
+
+// Hosts list for automation what a plug-in marks automatable: the stand-ins
+// must not flood that list with two thousand entries.
+void checkControllerStandIns (juce::AudioPluginInstance& plugin, bool isVst3, ValidationReport& report)
+{
+    int standIns = 0;
+    int automatable = 0;
+    for (auto* parameter : plugin.getParameters())
+        if (isControllerStandIn (*parameter))
+        {
+            ++standIns;
+            automatable += parameter->isAutomatable() ? 1 : 0;
+        }
+
+    const auto wanted = isVst3 ? vst3ControllerStandIns : 0;
+    report.expect (standIns == wanted,
+                   isVst3 ? juce::String (wanted) + " controller stand-in parameters (16 channels x 128 controllers, aftertouch, pitch bend)"
+                          : juce::String ("no controller stand-in parameters: MIDI arrives as it is"),
+                   juce::String (standIns) + " found");
+    report.expect (automatable == 0, "no controller stand-in is offered for automation", juce::String (automatable) + " are");
 }
 
 juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -120,6 +151,8 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
 
 void checkParameters (juce::AudioPluginInstance& plugin, bool formatIsNormalised, ValidationReport& report)
 {
+    checkControllerStandIns (plugin, formatIsNormalised, report);
+
     int spanish = 0;
     int english = 0;
     for (const auto& wanted : expectedParameters)

@@ -10,7 +10,8 @@ namespace quenvar::validate
 // with their ranges and defaults as a host reads them through the format,
 // and nothing else beside them but the parameters a format adds itself.
 // Formats that pass normalised values (VST3) also show the skew centre of
-// "attack" and "release" and the whole-semitone steps of "transpose".
+// "attack" and "release" and the whole-semitone steps of "transpose". VST3
+// also carries the hidden controller stand-ins, none of them automatable.
 void checkParameters (juce::AudioPluginInstance& plugin, bool formatIsNormalised, ValidationReport& report);
 
 // One of the six by its ID ("gain" ...), found through its name in either

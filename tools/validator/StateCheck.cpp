@@ -96,16 +96,20 @@ void checkStateRoundTrip (PluginUnderTest& plugin, ValidationReport& report)
     if (original == nullptr)
         return;
 
+    // An LV2 bundle lists no programs (its presets would be the build
+    // machine's instruments); then there is none to select.
     const auto programs = original->getNumPrograms();
     const auto program = juce::jmin (3, programs - 1);
     moveParameters (*original);
-    original->setCurrentProgram (program);
+    if (programs > 0)
+        original->setCurrentProgram (program);
     letChangesArrive (*original);
     const auto notSet = valuesNotRestored (*original);
     report.expect (notSet.isEmpty(), "the host set every parameter", notSet);
-    report.expect (original->getCurrentProgram() == program,
-                   "program " + juce::String (program) + " of " + juce::String (programs) + " selected by the host",
-                   "now " + juce::String (original->getCurrentProgram()));
+    if (programs > 0)
+        report.expect (original->getCurrentProgram() == program,
+                       "program " + juce::String (program) + " of " + juce::String (programs) + " selected by the host",
+                       "now " + juce::String (original->getCurrentProgram()));
 
     juce::MemoryBlock saved;
     original->getStateInformation (saved);

@@ -1,0 +1,158 @@
+#include "SfzControllerOpcodes.h"
+
+#include "SfzOpcodes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenvar::sfz
+{
+namespace
+{
+using Target = Region::ControllerTarget;
+
+struct Prefix
+{
+    std::string_view text;
+    ControllerOpcode kind;
+    Target target;
+};
+
+// Each name is a prefix followed directly by the controller number. SFZ 1
+// and SFZ 2 spell several of them differently; both mean the same.
+constexpr Prefix prefixes[] = {
+    { "amplitude_oncc", ControllerOpcode::amount, Target::amplitudePercent },
+    { "amplitude_cc", ControllerOpcode::amount, Target::amplitudePercent },
+    { "volume_oncc", ControllerOpcode::amount, Target::volumeDecibels },
+    { "gain_oncc", ControllerOpcode::amount, Target::volumeDecibels },
+    { "gain_cc", ControllerOpcode::amount, Target::volumeDecibels },
+    { "pan_oncc", ControllerOpcode::amount, Target::panPercent },
+    { "pan_cc", ControllerOpcode::amount, Target::panPercent },
+    { "tune_oncc", ControllerOpcode::amount, Target::tuneCents },
+    { "tune_cc", ControllerOpcode::amount, Target::tuneCents },
+    { "pitch_oncc", ControllerOpcode::amount, Target::tuneCents },
+    { "pitch_cc", ControllerOpcode::amount, Target::tuneCents },
+    { "ampeg_delay_oncc", ControllerOpcode::amount, Target::delaySeconds },
+    { "ampeg_delaycc", ControllerOpcode::amount, Target::delaySeconds },
+    { "ampeg_attack_oncc", ControllerOpcode::amount, Target::attackSeconds },
+    { "ampeg_attackcc", ControllerOpcode::amount, Target::attackSeconds },
+    { "ampeg_hold_oncc", ControllerOpcode::amount, Target::holdSeconds },
+    { "ampeg_holdcc", ControllerOpcode::amount, Target::holdSeconds },
+    { "ampeg_decay_oncc", ControllerOpcode::amount, Target::decaySeconds },
+    { "ampeg_decaycc", ControllerOpcode::amount, Target::decaySeconds },
+    { "ampeg_release_oncc", ControllerOpcode::amount, Target::releaseSeconds },
+    { "ampeg_releasecc", ControllerOpcode::amount, Target::releaseSeconds },
+    { "ampeg_sustain_oncc", ControllerOpcode::amount, Target::sustainPercent },
+    { "ampeg_sustaincc", ControllerOpcode::amount, Target::sustainPercent },
+    { "locc", ControllerOpcode::lo, Target::volumeDecibels },
+    { "hicc", ControllerOpcode::hi, Target::volumeDecibels },
+    { "set_cc", ControllerOpcode::start, Target::volumeDecibels },
+};
+
+// The controller number a name ends with: 1 to 3 digits, 0..127.
+std::optional<int> controllerNumber (std::string_view digits)
+{
+    if (digits.empty() || digits.size() > 3)
+        return std::nullopt;
+
+    int number = 0;
+    for (const char c : digits)
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number <= 127 ? std::optional<int> (number) : std::nullopt;
+}
+
+uint8_t midiValue (const std::string& text)
+{
+    const auto value = number (text);
+    return (uint8_t) (std::isnan (value) ? 0 : std::clamp ((int) std::clamp (value, -1.0, 128.0), 0, 127));
+}
+
+// Amounts are kept finite, since the voice adds them to its own values.
+float finiteAmount (const std::string& text)
+{
+    const auto value = number (text);
+    return std::isfinite (value) ? toFloat (value) : 0.0f;
+}
+
+void addAmount (Region& region, const ControllerOpcodeName& name, const std::string& value)
+{
+    if (region.numControllerAmounts < Region::maxControllerAmounts)
+        region.controllerAmounts[region.numControllerAmounts++] = { name.target, (uint8_t) name.controller, finiteAmount (value) };
+}
+
+Region::ControllerRange& rangeFor (Region& region, int controller, bool& found)
+{
+    for (uint8_t i = 0; i < region.numControllerRanges; ++i)
+        if (region.controllerRanges[i].controller == controller)
+        {
+            found = true;
+            return region.controllerRanges[i];
+        }
+
+    found = region.numControllerRanges < Region::maxControllerRanges;
+    auto& range = region.controllerRanges[found ? region.numControllerRanges++ : 0];
+    if (found)
+        range = { (uint8_t) controller, 0, 127 };
+    return range;
+}
+
+void setRangeEnd (Region& region, const ControllerOpcodeName& name, const std::string& value)
+{
+    bool found = false;
+    auto& range = rangeFor (region, name.controller, found);
+    if (found)
+        (name.kind == ControllerOpcode::lo ? range.lo : range.hi) = midiValue (value);
+}
+
+void addStart (Region& region, const ControllerOpcodeName& name, const std::string& value)
+{
+    if (region.numControllerStarts < Region::maxControllerStarts)
+        region.controllerStarts[region.numControllerStarts++] = { (uint8_t) name.controller, midiValue (value) };
+}
+} // namespace
+
+std::optional<ControllerOpcodeName> controllerOpcodeNamed (std::string_view name)
+{
+    for (const auto& prefix : prefixes)
+        if (name.substr (0, prefix.text.size()) == prefix.text)
+            if (const auto controller = controllerNumber (name.substr (prefix.text.size())))
+                return ControllerOpcodeName { prefix.kind, prefix.target, *controller };
+    return std::nullopt;
+}
+
+void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region)
+{
+    std::map<ControllerOpcodeName, const std::string*> found;
+    for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
+        for (const auto& [name, value] : *level)
+            if (const auto opcode = controllerOpcodeNamed (name))
+                found[*opcode] = &value;
+
+    for (const auto& [name, value] : found)
+    {
+        switch (name.kind)
+        {
+            case ControllerOpcode::amount:
+                addAmount (region, name, *value);
+                break;
+            case ControllerOpcode::lo:
+            case ControllerOpcode::hi:
+                setRangeEnd (region, name, *value);
+                break;
+            case ControllerOpcode::start:
+                addStart (region, name, *value);
+                break;
+        }
+    }
+
+    // Listed by controller, like the amounts and starting values.
+    std::sort (region.controllerRanges.begin(),
+               region.controllerRanges.begin() + region.numControllerRanges,
+               [] (const auto& a, const auto& b)
+               { return a.controller < b.controller; });
+}
+} // namespace quenvar::sfz

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Region.h"
+#include "SfzTokenizer.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+namespace quenvar::sfz
+{
+// What an opcode whose name ends in a controller number says about that
+// controller.
+enum class ControllerOpcode : uint8_t
+{
+    amount, // moves a Region::ControllerTarget
+    lo, // loccN
+    hi, // hiccN
+    start, // set_ccN
+};
+
+struct ControllerOpcodeName
+{
+    ControllerOpcode kind = ControllerOpcode::amount;
+    Region::ControllerTarget target = Region::ControllerTarget::volumeDecibels;
+    int controller = 0;
+
+    bool operator<(const ControllerOpcodeName& other) const
+    {
+        return std::tie (kind, target, controller) < std::tie (other.kind, other.target, other.controller);
+    }
+};
+
+// The kind, target and controller (0..127) a name such as "volume_oncc11",
+// "ampeg_attackcc1" or "locc64" gives; nothing for any other name.
+std::optional<ControllerOpcodeName> controllerOpcodeNamed (std::string_view name);
+
+// The controller opcodes that apply to one region, gathered over its header
+// levels as the other opcodes are (a later level replaces an earlier one's
+// value for the same opcode), and their values read into the region's lists
+// in order of target and controller: controller values held to 0..127,
+// amounts kept finite, and past each list's capacity the rest left out.
+void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region);
+} // namespace quenvar::sfz

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "PluginUnderTest.h"
+#include "ValidationReport.h"
+
+namespace quenvar::validate
+{
+// Controllers and pitch bend sent the way a host sends them (for VST3 that
+// is through the hidden controller parameters, for LV2 through the MIDI
+// port), with their effect measured in the sound: the pitch wheel at its top
+// raises a held note by two semitones, the sustain pedal holds a released
+// chord, and "all notes off" releases a held one. Without a bank only clean
+// output is checked.
+void checkControllers (PluginUnderTest& plugin, bool expectSound, ValidationReport& report);
+} // namespace quenvar::validate
