@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegionSynthesis.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -8,8 +10,8 @@ namespace quenvar
 // How a region's loop behaves while the voice sounds.
 enum class LoopMode : uint8_t
 {
-    none = 0,         // play once to the end of the window
-    continuous = 1,   // loop for as long as the voice sounds
+    none = 0, // play once to the end of the window
+    continuous = 1, // loop for as long as the voice sounds
     untilRelease = 3, // loop while held, then play on to the end
 };
 
@@ -48,6 +50,7 @@ struct Region
     float decay = 0.0f;
     float release = 0.015f;
     float sustainAttenuation = 0.0f;
+    RegionSynthesis synthesis;
 };
 
 using RegionList = std::vector<Region>;

@@ -1,5 +1,7 @@
 #include "Sf2Regions.h"
 
+#include "Sf2Generators.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,8 +24,7 @@ struct SampleHeader
 SampleHeader readSampleHeader (const Sf2Tables& tables, int index)
 {
     const uint8_t* p = tables.sampleHeader (index);
-    return { readU32 (p + 20), readU32 (p + 24), readU32 (p + 28), readU32 (p + 32),
-             readU32 (p + 36), p[40], (int8_t) p[41] };
+    return { readU32 (p + 20), readU32 (p + 24), readU32 (p + 28), readU32 (p + 32), readU32 (p + 36), p[40], (int8_t) p[41] };
 }
 
 // An address offset of the instrument zone: fine part plus 32768 x coarse part.
@@ -140,6 +141,7 @@ bool buildRegion (const Sf2Tables& tables, const ZoneLevels& levels, Region& reg
 
     applyPitch (header, levels, region);
     applyLevelsAndEnvelope (levels, region);
+    region.synthesis = readSynthesis (levels);
     return true;
 }
 

@@ -31,10 +31,10 @@ juce::File writeSineBank (const juce::File& folder)
 
     Sf2Writer sf2;
     const int sine = sf2.addSample (frames, 44000, 69, 100, 4400);
-    const int inst = sf2.addInstrument ("Sine", { { Sf2Writer::gen (Sf2Writer::sampleModes, 1),
-                                                     Sf2Writer::gen (Sf2Writer::releaseVolEnv, -3600),
-                                                     Sf2Writer::gen (Sf2Writer::delayVolEnv, -32768),
-                                                     Sf2Writer::gen (Sf2Writer::attackVolEnv, -32768),
+    const int inst = sf2.addInstrument ("Sine", { { Sf2Writer::gen (quenvar::sf2::sampleModes, 1),
+                                                     Sf2Writer::gen (quenvar::sf2::releaseVolEnv, -3600),
+                                                     Sf2Writer::gen (quenvar::sf2::delayVolEnv, -32768),
+                                                     Sf2Writer::gen (quenvar::sf2::attackVolEnv, -32768),
                                                      Sf2Writer::sample (sine) } });
     sf2.addPreset ("Sine", 0, 0, { { Sf2Writer::instrument (inst) } });
     sf2.addPreset ("Other Sine", 0, 1, { { Sf2Writer::instrument (inst) } });

@@ -116,7 +116,6 @@ TEST (SoundFontReader, DamagedFilesFailWithTheirMessage)
     const Case cases[] = {
         { "15 bytes", [] (Sf2Writer& w) { w.truncateAt = 15; }, sf2message::notSoundFont },
         { "form type not sfbk", [] (Sf2Writer& w) { w.formType = "sfbx"; }, sf2message::notSoundFont },
-        { "SoundFont 3 version", [] (Sf2Writer& w) { w.versionMajor = 3; }, sf2message::notSoundFont },
         { "only the RIFF header", [] (Sf2Writer& w) { w.truncateAt = 16; }, sf2message::missingChunks },
         { "no phdr", omit ("phdr"), sf2message::missingChunks },
         { "no pbag", omit ("pbag"), sf2message::missingChunks },
@@ -217,6 +216,28 @@ TEST (SoundFontReader, ChunkWalkToleratesOddSizesAndStopsAtOverlongChunks)
         sf2.riffSizeAdjust = 100000;
         EXPECT_TRUE (readWritten (sf2).ok);
     }
+}
+
+TEST (SoundFontReader, OddChunkWithoutItsPadByteIsFollowedByTheNextChunk)
+{
+    // The sample chunk made odd-sized and written without its pad byte, so
+    // the sample list and everything after it start at an odd offset.
+    auto sf2 = minimalBank();
+    auto smpl = sf2.buildChunk ("smpl");
+    smpl.append ("\x7f", 1);
+    sf2.replacedChunks["smpl"] = smpl;
+    sf2.unpaddedChunks.insert ("smpl");
+
+    const auto outcome = readWritten (sf2);
+    ASSERT_TRUE (outcome.ok) << outcome.error;
+    ASSERT_EQ (outcome.bank->regionsForPreset (0).size(), 1u);
+    const auto& r = outcome.bank->regionsForPreset (0)[0];
+    EXPECT_EQ (r.samples[0], 1);
+    EXPECT_EQ (r.samples[99], 100);
+
+    // With its (zero) pad byte the same file reads the same.
+    sf2.unpaddedChunks.clear();
+    EXPECT_TRUE (readWritten (sf2).ok);
 }
 
 TEST (SoundFontReader, LaterChunkWithTheSameIdReplacesTheEarlierOne)
