@@ -24,7 +24,8 @@ struct SampleHeader
 SampleHeader readSampleHeader (const Sf2Tables& tables, int index)
 {
     const uint8_t* p = tables.sampleHeader (index);
-    return { readU32 (p + 20), readU32 (p + 24), readU32 (p + 28), readU32 (p + 32), readU32 (p + 36), p[40], (int8_t) p[41] };
+    return { readU32 (p + 20), readU32 (p + 24), readU32 (p + 28), readU32 (p + 32),
+             readU32 (p + 36), p[40], (int8_t) p[41] };
 }
 
 // An address offset of the instrument zone: fine part plus 32768 x coarse part.
