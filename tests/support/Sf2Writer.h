@@ -13,11 +13,12 @@
 
 namespace quenvar::test
 {
-// Builds small SoundFont 2 files in memory for tests, fuzz seeds and voice
-// fixtures. Samples, instruments and presets are added in a few lines; the
-// writer adds the terminal records, the modulator tables and the INFO list, so
-// the result is a well-formed file that FluidSynth also loads. Public knobs
-// below bend the layout for tests of damaged files.
+// Builds small SoundFont 2 files (and SoundFont 3 ones, with Ogg Vorbis
+// samples) in memory for tests, fuzz seeds and voice fixtures. Samples,
+// instruments, presets and modulators are added in a few lines, generators by
+// their numbers in banks/Sf2Numbers.h; the writer adds the terminal records
+// and the INFO list, so the result is a well-formed file that FluidSynth also
+// loads. Public knobs below bend the layout for tests of damaged files.
 //
 //     Sf2Writer sf2;
 //     const int sine = sf2.addSample (frames, 44100, 69, 100, 200);
