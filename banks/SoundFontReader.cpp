@@ -6,6 +6,9 @@
 #include "Sf2Tables.h"
 #include "Sf3Samples.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace quenvar
 {
 namespace
@@ -29,6 +32,25 @@ bool fail (juce::String& errorMessage, const char* message)
 bool holdsCompressedSamples (const Sf2Chunks& chunks)
 {
     return chunks.versionMajor >= 3;
+}
+
+// 16-bit frames are read in place, so they must start at an even address. A
+// file whose odd chunks left out their pad bytes can put them at an odd
+// offset in the file.
+bool framesMisaligned (const Sf2Chunks& chunks)
+{
+    return (reinterpret_cast<uintptr_t> (chunks.smpl.data) & 1) != 0;
+}
+
+// The file moved one byte along in a copy, which puts its frames at an even
+// address; the walk is redone over the copy.
+void alignFrames (juce::MemoryBlock& fileBytes, const uint8_t*& data, size_t size, Sf2Chunks& chunks)
+{
+    juce::MemoryBlock moved (size + 1, true);
+    std::memcpy (static_cast<uint8_t*> (moved.getData()) + 1, data, size);
+    fileBytes = std::move (moved);
+    data = static_cast<const uint8_t*> (fileBytes.getData()) + 1;
+    chunks = findSoundFontChunks (data, size);
 }
 
 const char* checkStructure (const Sf2Chunks& chunks, const Sf2Tables& tables)
@@ -96,6 +118,8 @@ bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::Stri
         return fail (errorMessage, notSoundFont);
 
     auto chunks = findSoundFontChunks (data, size);
+    if (! holdsCompressedSamples (chunks) && framesMisaligned (chunks))
+        alignFrames (fileBytes, data, size, chunks);
 
     if (const char* problem = checkStructure (chunks, Sf2Tables (chunks)))
         return fail (errorMessage, problem);
