@@ -44,12 +44,21 @@ std::vector<float> leftChannel (const juce::File& wav)
     return { audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples() };
 }
 
-// Pitch of 0.2 .. 0.7 s of a render.
-double pitchOf (const std::vector<float>& audio, double expectedHz)
+// Pitch of the fundamental over 0.2 .. 0.7 s of a render. The overtones are
+// filtered away first, so that a brighter or darker render of the same note
+// (FluidSynth's velocity-to-filter) measures the same.
+double pitchOf (std::vector<float> audio, double expectedHz)
 {
     const int from = (int) (0.2 * 44100), length = (int) (0.5 * 44100);
     if ((int) audio.size() < from + length)
         return 0.0;
+
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        juce::IIRFilter lowPass;
+        lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (44100.0, expectedHz * 1.4));
+        lowPass.processSamples (audio.data(), (int) audio.size());
+    }
     return periodicPitch (audio.data() + from, length, 44100.0, expectedHz);
 }
 } // namespace
@@ -64,7 +73,7 @@ TEST (SoundFont3Render, MuseScorePresetsPlayAtFluidSynthsPitch)
         const char* name;
         int program, key;
     };
-    const Case cases[] = { { "Flute", 73, 79 }, { "Clarinet", 71, 58 }, { "Pan Flute", 75, 72 }, { "Ocarina", 79, 72 } };
+    const Case cases[] = { { "Flute", 73, 79 }, { "Clarinet", 71, 58 }, { "Oboe", 68, 70 }, { "Pan Flute", 75, 72 }, { "Ocarina", 79, 72 }, { "Recorder", 74, 72 } };
 
     TemporaryHome home;
     const auto work = home.home().getChildFile ("work");
