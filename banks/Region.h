@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegionSynthesis.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +12,8 @@ namespace quenvar
 // How a region's loop behaves while the voice sounds.
 enum class LoopMode : uint8_t
 {
-    none = 0,         // play once to the end of the window
-    continuous = 1,   // loop for as long as the voice sounds
+    none = 0, // play once to the end of the window
+    continuous = 1, // loop for as long as the voice sounds
     untilRelease = 3, // loop while held, then play on to the end
 };
 
@@ -124,6 +126,8 @@ struct Region
     // The pitch wheel's reach at its ends, in cents (bend_up, bend_down).
     int16_t bendUpCents = 200;
     int16_t bendDownCents = -200;
+
+    RegionSynthesis synthesis;
 };
 
 using RegionList = std::vector<Region>;

@@ -22,11 +22,12 @@ public:
     // builds: safe on the audio thread.
     const RegionList& regionsForPreset (int index) const;
 
-    juce::MemoryBlock fileData;                    // a SoundFont's whole file; regions point into it
-    std::vector<PresetEntry> presets;              // the instrument list
-    std::vector<RegionList> presetRegions;         // a SoundFont's regions per instrument
-    juce::String path;                             // the file or folder that was loaded
-    std::unique_ptr<SfzInstrumentStore> sfz;       // null for a SoundFont
+    juce::MemoryBlock fileData; // a SoundFont's whole file (a SoundFont 3's decoded samples); regions point into it
+    std::vector<Modulator> modulators; // a SoundFont's modulator lists; regions point into it
+    std::vector<PresetEntry> presets; // the instrument list
+    std::vector<RegionList> presetRegions; // a SoundFont's regions per instrument
+    juce::String path; // the file or folder that was loaded
+    std::unique_ptr<SfzInstrumentStore> sfz; // null for a SoundFont
 };
 
 // The one shared, immutable empty region list.

@@ -13,9 +13,16 @@ bool hasId (const uint8_t* p, const char* id)
     return std::memcmp (p, id, 4) == 0;
 }
 
-uint64_t paddedToEven (uint64_t n)
+// Where the chunk after one of `bodySize` bytes at `pos` begins, within
+// `limit` bytes. RIFF pads an odd-sized chunk with one zero byte, but some
+// writers (MuseScore's SoundFont 3 files, for their sample chunk) leave the
+// pad out; a chunk id never starts with a zero byte, so a non-zero byte where
+// the pad should be is already the next chunk.
+uint64_t nextChunk (const uint8_t* base, uint64_t limit, uint64_t pos, uint64_t bodySize)
 {
-    return n + (n & 1);
+    const uint64_t end = pos + headerSize + bodySize;
+    const bool padded = (bodySize & 1) != 0 && (end >= limit || base[end] == 0);
+    return end + (padded ? 1 : 0);
 }
 
 void takeInfoChunk (Sf2Chunks& chunks, const uint8_t* id, ByteRange body)
@@ -28,6 +35,8 @@ void takeSampleChunk (Sf2Chunks& chunks, const uint8_t* id, ByteRange body)
 {
     if (hasId (id, "smpl"))
         chunks.smpl = body;
+    else if (hasId (id, "sm24"))
+        chunks.sm24 = body;
 }
 
 void takeTableChunk (Sf2Chunks& chunks, const uint8_t* id, ByteRange body)
@@ -44,7 +53,9 @@ void takeTableChunk (Sf2Chunks& chunks, const uint8_t* id, ByteRange body)
                                   { "inst", &Sf2Chunks::inst },
                                   { "ibag", &Sf2Chunks::ibag },
                                   { "igen", &Sf2Chunks::igen },
-                                  { "shdr", &Sf2Chunks::shdr } };
+                                  { "shdr", &Sf2Chunks::shdr },
+                                  { "pmod", &Sf2Chunks::pmod },
+                                  { "imod", &Sf2Chunks::imod } };
 
     for (const auto& slot : slots)
         if (hasId (id, slot.id))
@@ -76,7 +87,7 @@ void walkList (Sf2Chunks& chunks, const uint8_t* listType, ByteRange payload)
             break;
 
         take (chunks, header, { header + headerSize, (size_t) bodySize });
-        pos += paddedToEven (headerSize + bodySize);
+        pos = nextChunk (payload.data, payload.size, pos, bodySize);
 
         if (pos > payload.size)
             break;
@@ -112,7 +123,7 @@ Sf2Chunks findSoundFontChunks (const uint8_t* data, size_t size)
         if (hasId (header, "LIST") && chunkSize > 3 && chunkSize - 4 > 7)
             walkList (chunks, header + 8, { header + 12, (size_t) (chunkSize - 4) });
 
-        pos += paddedToEven (headerSize + chunkSize);
+        pos = nextChunk (data, size, pos, chunkSize);
     }
 
     return chunks;

@@ -20,6 +20,9 @@ struct Sf2Chunks
 {
     ByteRange phdr, pbag, pgen, inst, ibag, igen, shdr, smpl;
 
+    // Optional: the modulator tables, and the low bytes of 24-bit samples.
+    ByteRange pmod, imod, sm24;
+
     // Major number of the "ifil" version chunk, or 0 when the file has none.
     int versionMajor = 0;
 

@@ -1,5 +1,7 @@
 #include "Sf2Regions.h"
 
+#include "Sf2Generators.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -186,6 +188,7 @@ bool buildRegion (const Sf2Tables& tables, const ZoneLevels& levels, Region& reg
     applyStereoLink (tables, sampleIndex, header, region);
     applyPitch (header, levels, region);
     applyLevelsAndEnvelope (levels, region);
+    region.synthesis = readSynthesis (levels);
     return true;
 }
 

@@ -83,6 +83,8 @@ Sf2Tables::Sf2Tables (const Sf2Chunks& found) :
     instrumentBags (countRecords (found.ibag, bagSize)),
     instrumentGenerators (countRecords (found.igen, generatorSize)),
     sampleHeaders (countRecords (found.shdr, sampleHeaderSize)),
+    presetModulators (countRecords (found.pmod, modulatorSize)),
+    instrumentModulators (countRecords (found.imod, modulatorSize)),
     numSampleFrames ((int64_t) (found.smpl.size / 2))
 {
 }
@@ -95,6 +97,16 @@ int Sf2Tables::presetBagGenerator (int bag) const
 int Sf2Tables::instrumentBagGenerator (int bag) const
 {
     return readU16 (chunks.ibag.data + (size_t) bag * bagSize);
+}
+
+int Sf2Tables::presetBagModulator (int bag) const
+{
+    return readU16 (chunks.pbag.data + (size_t) bag * bagSize + 2);
+}
+
+int Sf2Tables::instrumentBagModulator (int bag) const
+{
+    return readU16 (chunks.ibag.data + (size_t) bag * bagSize + 2);
 }
 
 Sf2TableProblem checkTables (const Sf2Tables& tables)

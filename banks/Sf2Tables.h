@@ -16,6 +16,7 @@ struct Sf2Tables
     static constexpr size_t sampleHeaderSize = 46;
     static constexpr size_t bagSize = 4;
     static constexpr size_t generatorSize = 4;
+    static constexpr size_t modulatorSize = 10;
 
     explicit Sf2Tables (const Sf2Chunks& found);
 
@@ -23,10 +24,16 @@ struct Sf2Tables
     int presetBagGenerator (int bag) const;
     int instrumentBagGenerator (int bag) const;
 
+    // Modulator index of a preset or instrument bag; `bag` below its count.
+    int presetBagModulator (int bag) const;
+    int instrumentBagModulator (int bag) const;
+
     // First byte of a record; `index` below the table's count.
     const uint8_t* presetGenerator (int index) const { return chunks.pgen.data + (size_t) index * generatorSize; }
     const uint8_t* instrumentGenerator (int index) const { return chunks.igen.data + (size_t) index * generatorSize; }
     const uint8_t* sampleHeader (int index) const { return chunks.shdr.data + (size_t) index * sampleHeaderSize; }
+    const uint8_t* presetModulator (int index) const { return chunks.pmod.data + (size_t) index * modulatorSize; }
+    const uint8_t* instrumentModulator (int index) const { return chunks.imod.data + (size_t) index * modulatorSize; }
 
     const int16_t* sampleFrames() const { return reinterpret_cast<const int16_t*> (chunks.smpl.data); }
 
@@ -34,6 +41,7 @@ struct Sf2Tables
     int presetHeaders, presetBags, presetGenerators;
     int instrumentHeaders, instrumentBags, instrumentGenerators;
     int sampleHeaders;
+    int presetModulators, instrumentModulators; // 0 when the file has no modulator tables
     int64_t numSampleFrames;
 };
 
@@ -41,7 +49,7 @@ enum class Sf2TableProblem
 {
     none,
     corruptHeaders, // fewer than one record plus the terminator in a header table
-    corruptZones,   // a bag points past its generator table
+    corruptZones, // a bag points past its generator table
 };
 
 // The record-count and index checks, in the order they are reported.

@@ -30,22 +30,44 @@ bool readZone (int g0, int g1, int numGenerators, GeneratorAt generatorAt, Gener
     return true;
 }
 
+// A bad modulator range costs the zone its modulators, not its sound.
+void takeModulatorRange (int m0, int m1, int numModulators, GeneratorZone& zone)
+{
+    if (m0 <= m1 && m1 <= numModulators)
+    {
+        zone.firstModulator = (uint16_t) m0;
+        zone.endModulator = (uint16_t) m1;
+    }
+}
+
 bool readPresetZone (const Sf2Tables& tables, int bag, GeneratorZone& zone)
 {
-    return readZone (tables.presetBagGenerator (bag),
-                     tables.presetBagGenerator (bag + 1),
-                     tables.presetGenerators,
-                     [&] (int g) { return tables.presetGenerator (g); },
-                     zone);
+    if (! readZone (
+            tables.presetBagGenerator (bag),
+            tables.presetBagGenerator (bag + 1),
+            tables.presetGenerators,
+            [&] (int g)
+            { return tables.presetGenerator (g); },
+            zone))
+        return false;
+
+    takeModulatorRange (tables.presetBagModulator (bag), tables.presetBagModulator (bag + 1), tables.presetModulators, zone);
+    return true;
 }
 
 bool readInstrumentZone (const Sf2Tables& tables, int bag, GeneratorZone& zone)
 {
-    return readZone (tables.instrumentBagGenerator (bag),
-                     tables.instrumentBagGenerator (bag + 1),
-                     tables.instrumentGenerators,
-                     [&] (int g) { return tables.instrumentGenerator (g); },
-                     zone);
+    if (! readZone (
+            tables.instrumentBagGenerator (bag),
+            tables.instrumentBagGenerator (bag + 1),
+            tables.instrumentGenerators,
+            [&] (int g)
+            { return tables.instrumentGenerator (g); },
+            zone))
+        return false;
+
+    takeModulatorRange (tables.instrumentBagModulator (bag), tables.instrumentBagModulator (bag + 1), tables.instrumentModulators, zone);
+    return true;
 }
 
 bool namesValidSample (const Sf2Tables& tables, const GeneratorZone& zone)

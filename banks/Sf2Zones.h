@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sf2Numbers.h"
 #include "Sf2Tables.h"
 
 #include <cstdint>
@@ -7,47 +8,17 @@
 
 namespace quenvar
 {
-// SoundFont 2.01 generator numbers the reader uses.
-namespace sf2
-{
-enum Generator : int
-{
-    startAddrsOffset = 0,
-    endAddrsOffset = 1,
-    startloopAddrsOffset = 2,
-    endloopAddrsOffset = 3,
-    startAddrsCoarseOffset = 4,
-    endAddrsCoarseOffset = 12,
-    pan = 17,
-    delayVolEnv = 33,
-    attackVolEnv = 34,
-    holdVolEnv = 35,
-    decayVolEnv = 36,
-    sustainVolEnv = 37,
-    releaseVolEnv = 38,
-    instrument = 41,
-    keyRange = 43,
-    velRange = 44,
-    startloopAddrsCoarseOffset = 45,
-    initialAttenuation = 48,
-    endloopAddrsCoarseOffset = 50,
-    coarseTune = 51,
-    fineTune = 52,
-    sampleID = 53,
-    sampleModes = 54,
-    scaleTuning = 56,
-    exclusiveClass = 57,
-    overridingRootKey = 58,
-    numGenerators = 60, // numbers from here on are not read
-};
-} // namespace sf2
-
 // The generators one zone sets: a value per generator and a bit per
 // generator that appeared.
 struct GeneratorZone
 {
     int16_t amounts[sf2::numGenerators] = {};
     uint64_t present = 0;
+
+    // The zone's records [first, end) in its modulator table; empty when the
+    // bag's modulator range is reversed or runs past the table.
+    uint16_t firstModulator = 0;
+    uint16_t endModulator = 0;
 
     bool has (int generator) const { return (present >> generator) & 1; }
     int amount (int generator, int fallback) const { return has (generator) ? amounts[generator] : fallback; }

@@ -1,8 +1,13 @@
 #include "SoundFontReader.h"
 
 #include "Sf2Chunks.h"
+#include "Sf2Modulators.h"
 #include "Sf2Regions.h"
 #include "Sf2Tables.h"
+#include "Sf3Samples.h"
+
+#include <cstdint>
+#include <cstring>
 
 namespace quenvar
 {
@@ -23,10 +28,29 @@ bool fail (juce::String& errorMessage, const char* message)
 }
 
 // A SoundFont 3 keeps compressed samples where a SoundFont 2 keeps 16-bit
-// frames; reading them as frames would play noise.
+// frames.
 bool holdsCompressedSamples (const Sf2Chunks& chunks)
 {
     return chunks.versionMajor >= 3;
+}
+
+// 16-bit frames are read in place, so they must start at an even address. A
+// file whose odd chunks left out their pad bytes can put them at an odd
+// offset in the file.
+bool framesMisaligned (const Sf2Chunks& chunks)
+{
+    return (reinterpret_cast<uintptr_t> (chunks.smpl.data) & 1) != 0;
+}
+
+// The file moved one byte along in a copy, which puts its frames at an even
+// address; the walk is redone over the copy.
+void alignFrames (juce::MemoryBlock& fileBytes, const uint8_t*& data, size_t size, Sf2Chunks& chunks)
+{
+    juce::MemoryBlock moved (size + 1, true);
+    std::memcpy (static_cast<uint8_t*> (moved.getData()) + 1, data, size);
+    fileBytes = std::move (moved);
+    data = static_cast<const uint8_t*> (fileBytes.getData()) + 1;
+    chunks = findSoundFontChunks (data, size);
 }
 
 const char* checkStructure (const Sf2Chunks& chunks, const Sf2Tables& tables)
@@ -36,12 +60,28 @@ const char* checkStructure (const Sf2Chunks& chunks, const Sf2Tables& tables)
 
     switch (checkTables (tables))
     {
-        case Sf2TableProblem::corruptHeaders: return corruptHeaders;
-        case Sf2TableProblem::corruptZones: return corruptZones;
-        case Sf2TableProblem::none: break;
+        case Sf2TableProblem::corruptHeaders:
+            return corruptHeaders;
+        case Sf2TableProblem::corruptZones:
+            return corruptZones;
+        case Sf2TableProblem::none:
+            break;
     }
 
     return nullptr;
+}
+
+// A 24-bit SoundFont keeps the low byte of every frame in "sm24", one byte
+// per frame of "smpl"; a chunk too short for that is not used.
+void attachLowBytes (const Sf2Tables& tables, std::vector<RegionList>& presetRegions)
+{
+    const auto& sm24 = tables.chunks.sm24;
+    if (! sm24.found() || (int64_t) sm24.size < tables.numSampleFrames)
+        return;
+
+    for (auto& regions : presetRegions)
+        for (auto& region : regions)
+            region.synthesis.lowBytes = sm24.data + (region.samples - tables.sampleFrames());
 }
 
 void buildAllPresets (const Sf2Tables& tables, std::vector<PresetEntry>& presets, std::vector<RegionList>& presetRegions)
@@ -77,14 +117,24 @@ bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::Stri
     if (! isSoundFontForm (data, size))
         return fail (errorMessage, notSoundFont);
 
-    const auto chunks = findSoundFontChunks (data, size);
-    if (holdsCompressedSamples (chunks))
-        return fail (errorMessage, notSoundFont);
+    auto chunks = findSoundFontChunks (data, size);
+    if (! holdsCompressedSamples (chunks) && framesMisaligned (chunks))
+        alignFrames (fileBytes, data, size, chunks);
 
-    const Sf2Tables tables (chunks);
-    if (const char* problem = checkStructure (chunks, tables))
+    if (const char* problem = checkStructure (chunks, Sf2Tables (chunks)))
         return fail (errorMessage, problem);
 
+    // A SoundFont 3's samples are decoded once; from then on its regions
+    // point into the decoded frames, and the compressed file is let go.
+    Sf3Samples decoded;
+    if (holdsCompressedSamples (chunks))
+    {
+        decoded = decodeSoundFont3Samples (chunks);
+        chunks.smpl = { static_cast<const uint8_t*> (decoded.frames.getData()), decoded.frames.getSize() };
+        chunks.shdr = { static_cast<const uint8_t*> (decoded.headers.getData()), decoded.headers.getSize() };
+    }
+
+    const Sf2Tables tables (chunks);
     std::vector<PresetEntry> presets;
     std::vector<RegionList> presetRegions;
     buildAllPresets (tables, presets, presetRegions);
@@ -92,9 +142,15 @@ bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::Stri
     if (presets.empty())
         return fail (errorMessage, noPresets);
 
-    // Moving the block keeps its memory where it is, so the regions' sample
-    // pointers stay valid.
-    bank.fileData = std::move (fileBytes);
+    std::vector<Modulator> modulators;
+    storeModulators (tables, presetRegions, modulators);
+    if (! holdsCompressedSamples (chunks))
+        attachLowBytes (tables, presetRegions);
+
+    // Moving a block or vector keeps its memory where it is, so the regions'
+    // sample and modulator pointers stay valid.
+    bank.fileData = holdsCompressedSamples (chunks) ? std::move (decoded.frames) : std::move (fileBytes);
+    bank.modulators = std::move (modulators);
     bank.presets = std::move (presets);
     bank.presetRegions = std::move (presetRegions);
     bank.path = path;

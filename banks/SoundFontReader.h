@@ -15,7 +15,9 @@ namespace quenvar
 // messages in errorMessage (translated only when shown); the bank is then left
 // as it was and should be discarded. Records that are merely out of range
 // (presets, instruments, zones, sample windows) are skipped, never read past.
-// SoundFont 3 files (compressed samples) are refused as not valid.
+// SoundFont 3 files (Ogg Vorbis samples) are read the same way, except that
+// their samples are decoded once into the bank's fileData, which then holds
+// those frames instead of the file.
 bool readSoundFont (SF2File& bank, const juce::File& file, juce::String& errorMessage);
 
 // The same read from bytes already in memory, which the bank takes over on

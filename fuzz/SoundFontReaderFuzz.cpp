@@ -1,6 +1,7 @@
 // Hostile input for the SoundFont reader: no input may read outside the file,
 // crash or hang; a failed read ends with one of the reader's messages, and a
 // successful one holds only regions that keep the model's invariants.
+#include "banks/Sf2Numbers.h"
 #include "banks/SoundFontReader.h"
 
 #include <cstdlib>
@@ -46,6 +47,22 @@ void checkRegion (const quenvar::Region& r, const quenvar::SF2File& bank)
     volatile int16_t last = r.samples[r.length - 1];
     (void) first;
     (void) last;
+
+    // The modulators lie in the bank's own memory; so do 24-bit low bytes.
+    const auto& modulators = r.synthesis.modulators;
+    require (modulators.count == 0
+             || (modulators.begin() >= bank.modulators.data()
+                 && modulators.end() <= bank.modulators.data() + bank.modulators.size()));
+    for (const auto& m : modulators)
+        require (m.destination < quenvar::sf2::numGenerators);
+
+    if (r.synthesis.lowBytes != nullptr)
+    {
+        volatile uint8_t firstLow = r.synthesis.lowBytes[0];
+        volatile uint8_t lastLow = r.synthesis.lowBytes[r.length - 1];
+        (void) firstLow;
+        (void) lastLow;
+    }
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // Writes the seed corpus of SoundFontReaderFuzz: small banks from the test
 // writer that reach every stage of the reader (globals, offsets, loops,
-// several presets and instruments, stereo pairs, odd chunks).
+// several presets and instruments, stereo pairs, odd chunks, modulators,
+// Ogg Vorbis samples, 24-bit samples).
 #include "support/Sf2Writer.h"
 
 #include <iostream>
@@ -32,14 +33,9 @@ Sf2Writer layered()
     Sf2Writer sf2;
     const int left = sf2.addSample (wave (40), 22050, 64, 4, 36);
     const int right = sf2.addSample (wave (24), 0, 255, 30, 10);
-    const int a = sf2.addInstrument ("A", { { G::gen (38, -1200), G::gen (54, 1), G::gen (57, 2) },
-                                            { G::keyRange (72, 60), G::velRange (1, 100), G::gen (0, 2), G::gen (1, -3), G::gen (2, 1), G::gen (3, 5), G::sample (left) },
-                                            { G::gen (4, 1), G::gen (12, -1), G::gen (45, 1), G::gen (50, -1), G::gen (58, -1), G::sample (right) } });
+    const int a = sf2.addInstrument ("A", { { G::gen (38, -1200), G::gen (54, 1), G::gen (57, 2) }, { G::keyRange (72, 60), G::velRange (1, 100), G::gen (0, 2), G::gen (1, -3), G::gen (2, 1), G::gen (3, 5), G::sample (left) }, { G::gen (4, 1), G::gen (12, -1), G::gen (45, 1), G::gen (50, -1), G::gen (58, -1), G::sample (right) } });
     const int b = sf2.addInstrument ("B", { { G::gen (34, -32768), G::gen (56, 50), G::sample (right) } });
-    sf2.addPreset ("Layer", 0, 1, { { G::gen (51, 2), G::gen (17, 250) },
-                                    { G::keyRange (0, 48), G::gen (48, 30), G::instrument (a) },
-                                    { G::instrument (b) },
-                                    { G::instrument (5) } });
+    sf2.addPreset ("Layer", 0, 1, { { G::gen (51, 2), G::gen (17, 250) }, { G::keyRange (0, 48), G::gen (48, 30), G::instrument (a) }, { G::instrument (b) }, { G::instrument (5) } });
     sf2.addPreset ("Drums", 128, 0, { { G::instrument (b) } });
     return sf2;
 }
@@ -71,10 +67,30 @@ int main (int argc, char** argv)
     auto soundFont3 = simple();
     soundFont3.versionMajor = 3;
 
+    // Ogg Vorbis samples in an odd sample chunk left without its pad byte.
+    auto compressed = layered();
+    compressed.versionMajor = 3;
+    compressed.compressSamples = true;
+    compressed.unpaddedChunks.insert ("smpl");
+
+    auto withModulators = layered();
+    withModulators.addInstrumentModulator (0, 0, { 0x00ca, 8, 2400, 0, 0 });
+    withModulators.addInstrumentModulator (0, 1, { 0x0081, 6, 100, 0x0002, 2 });
+    withModulators.addPresetModulator (0, 1, { 0x00ca, 8, -400, 0, 0 });
+
+    auto with24Bit = simple();
+    auto sample = Sf2Writer::Sample {};
+    sample.frames = wave (20);
+    sample.lowBytes.assign (20, 0x5a);
+    with24Bit.addSample (sample);
+
     const bool ok = write (folder, "simple.sf2", simple())
                     && write (folder, "layered.sf2", layered())
                     && write (folder, "odd-chunk.sf2", oddChunk)
                     && write (folder, "truncated.sf2", truncated)
-                    && write (folder, "version3.sf2", soundFont3);
+                    && write (folder, "version3.sf2", soundFont3)
+                    && write (folder, "compressed.sf3", compressed)
+                    && write (folder, "modulators.sf2", withModulators)
+                    && write (folder, "sm24.sf2", with24Bit);
     return ok ? 0 : 1;
 }

@@ -1,4 +1,9 @@
 #include "Sf2TestSupport.h"
+#include "support/ToolRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
 
 using namespace quenvar;
 using namespace quenvar::test;
@@ -7,6 +12,21 @@ namespace
 {
 const juce::File soundFontFolder ("/usr/share/sounds/sf2");
 const juce::File soundFont3Folder ("/usr/share/sounds/sf3");
+
+// Every preset has regions, and every region keeps the model's invariants.
+size_t countPlayableRegions (const SF2File& bank)
+{
+    size_t regions = 0;
+    for (size_t i = 0; i < bank.presets.size(); ++i)
+    {
+        const auto& list = bank.regionsForPreset ((int) i);
+        EXPECT_FALSE (list.empty()) << "preset " << i << " " << bank.presets[i].name;
+        for (const auto& r : list)
+            expectRegionInvariants (r, bank);
+        regions += list.size();
+    }
+    return regions;
+}
 
 void expectWholeBankPlayable (const juce::File& file, size_t minimumPresets)
 {
@@ -22,15 +42,7 @@ void expectWholeBankPlayable (const juce::File& file, size_t minimumPresets)
     EXPECT_GE (bank->presets.size(), minimumPresets);
     ASSERT_EQ (bank->presetRegions.size(), bank->presets.size());
 
-    size_t regions = 0;
-    for (size_t i = 0; i < bank->presets.size(); ++i)
-    {
-        const auto& list = bank->regionsForPreset ((int) i);
-        EXPECT_FALSE (list.empty()) << "preset " << i << " " << bank->presets[i].name;
-        for (const auto& r : list)
-            expectRegionInvariants (r, *bank);
-        regions += list.size();
-    }
+    const size_t regions = countPlayableRegions (*bank);
 
     // A General MIDI bank: a piano at bank 0, program 0, and drum kits at 128.
     const auto hasEntry = [&] (int bankNumber, int program)
@@ -44,6 +56,7 @@ void expectWholeBankPlayable (const juce::File& file, size_t minimumPresets)
     EXPECT_TRUE (hasEntry (128, 0));
     EXPECT_GT (regions, bank->presets.size());
 }
+
 } // namespace
 
 TEST (RealBanks, TimGM6mbLoadsEveryPreset)
@@ -56,26 +69,76 @@ TEST (RealBanks, FluidR3GMLoadsEveryPreset)
     expectWholeBankPlayable (soundFontFolder.getChildFile ("FluidR3_GM.sf2"), 128);
 }
 
-TEST (RealBanks, SoundFont3FilesFailCleanly)
+namespace
 {
-    // Debian's default-GM.sf3 may point at an .sf2 bank; only real .sf3
-    // files are expected to fail.
-    int tried = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (soundFont3Folder, false, "*.sf3"))
-    {
-        auto target = entry.getFile();
-        for (int hops = 0; hops < 10 && target.isSymbolicLink(); ++hops)
-            target = target.getLinkedTarget();
-        if (! target.hasFileExtension (".sf3"))
-            continue;
+// "bank-program name" of every preset, sorted, as FluidSynth's "inst" lists them.
+std::vector<juce::String> presetList (const SF2File& bank)
+{
+    std::vector<juce::String> list;
+    for (const auto& p : bank.presets)
+        list.push_back (juce::String (p.bank).paddedLeft ('0', 3) + "-" + juce::String (p.program).paddedLeft ('0', 3) + " " + p.name);
+    std::sort (list.begin(), list.end());
+    return list;
+}
 
+std::vector<juce::String> fluidSynthPresetList (const juce::File& bankFile)
+{
+    const auto work = juce::File::createTempFile ("");
+    const auto commands = work.getSiblingFile (work.getFileName() + "-commands.txt");
+    commands.replaceWithText ("inst 1\n");
+    const auto run = runTool ("fluidsynth",
+                              { "-ni", "-a", "file", "-o", "audio.file.name=/dev/null", "-f", commands.getFullPathName(), bankFile.getFullPathName() },
+                              work);
+    work.deleteRecursively();
+    commands.deleteFile();
+
+    std::vector<juce::String> list;
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        if (line.length() > 8 && line[3] == '-' && line.substring (0, 3).containsOnly ("0123456789"))
+            list.push_back (line.trimEnd());
+    std::sort (list.begin(), list.end());
+    return list;
+}
+} // namespace
+
+TEST (RealBanks, MuseScoreSoundFont3LoadsTheSamePresetsAsFluidSynth)
+{
+    const auto file = soundFont3Folder.getChildFile ("MuseScore_General_Lite.sf3");
+    if (! file.existsAsFile())
+        GTEST_SKIP() << file.getFullPathName() << " is not installed";
+
+    auto bank = std::make_shared<SF2File>();
+    juce::String error;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE (readSoundFont (*bank, file, error)) << error;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    std::cout << "[ figures  ] " << file.getFileName() << ": read in " << took.count() << " s, "
+              << bank->fileData.getSize() / (1024 * 1024) << " MiB of decoded samples, "
+              << bank->modulators.size() << " modulators stored\n";
+
+    ASSERT_EQ (bank->presetRegions.size(), bank->presets.size());
+    const size_t regions = countPlayableRegions (*bank);
+    EXPECT_GT (regions, bank->presets.size());
+
+    const auto ours = presetList (*bank);
+    const auto theirs = fluidSynthPresetList (file);
+    ASSERT_GT (theirs.size(), 100u) << "FluidSynth listed no presets";
+    EXPECT_EQ (ours, theirs);
+}
+
+TEST (RealBanks, TruncatedSoundFont3FailsCleanly)
+{
+    const auto file = soundFont3Folder.getChildFile ("MuseScore_General_Lite.sf3");
+    if (! file.existsAsFile())
+        GTEST_SKIP() << file.getFullPathName() << " is not installed";
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    for (const size_t keep : { bytes.getSize() / 2, bytes.getSize() - 1000 })
+    {
         SF2File bank;
         juce::String error;
-        EXPECT_FALSE (readSoundFont (bank, target, error)) << target.getFullPathName();
-        EXPECT_EQ (error, sf2message::notSoundFont) << target.getFullPathName();
-        ++tried;
+        EXPECT_FALSE (readSoundFont (bank, juce::MemoryBlock (bytes.getData(), keep), "/memory/cut.sf3", error)) << keep;
+        EXPECT_EQ (error, sf2message::missingChunks) << keep;
     }
-
-    if (tried == 0)
-        GTEST_SKIP() << "no SoundFont 3 file installed";
 }

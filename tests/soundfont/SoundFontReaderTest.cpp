@@ -65,8 +65,7 @@ TEST (SoundFontReader, ReadsAWellFormedBankFromDisk)
 
 TEST (SoundFontReader, EveryMessageIsOneOfTheTranslatedPairs)
 {
-    for (const auto& message : { sf2message::cannotRead, sf2message::notSoundFont, sf2message::missingChunks,
-                                 sf2message::corruptHeaders, sf2message::corruptZones, sf2message::noPresets })
+    for (const auto& message : { sf2message::cannotRead, sf2message::notSoundFont, sf2message::missingChunks, sf2message::corruptHeaders, sf2message::corruptZones, sf2message::noPresets })
         EXPECT_EQ (textPairs().count (message.toStdString()), 1u) << message;
 }
 
@@ -102,7 +101,9 @@ TEST (SoundFontReader, DamagedFilesFailWithTheirMessage)
         juce::String expected;
     };
 
-    auto omit = [] (const char* id) { return [id] (Sf2Writer& w) { w.omittedChunks.insert (id); }; };
+    auto omit = [] (const char* id)
+    { return [id] (Sf2Writer& w)
+      { w.omittedChunks.insert (id); }; };
     auto headerRecords = [] (const char* id, size_t bytes)
     {
         return [id, bytes] (Sf2Writer& w)
@@ -114,10 +115,15 @@ TEST (SoundFontReader, DamagedFilesFailWithTheirMessage)
     };
 
     const Case cases[] = {
-        { "15 bytes", [] (Sf2Writer& w) { w.truncateAt = 15; }, sf2message::notSoundFont },
-        { "form type not sfbk", [] (Sf2Writer& w) { w.formType = "sfbx"; }, sf2message::notSoundFont },
-        { "SoundFont 3 version", [] (Sf2Writer& w) { w.versionMajor = 3; }, sf2message::notSoundFont },
-        { "only the RIFF header", [] (Sf2Writer& w) { w.truncateAt = 16; }, sf2message::missingChunks },
+        { "15 bytes", [] (Sf2Writer& w)
+          { w.truncateAt = 15; },
+          sf2message::notSoundFont },
+        { "form type not sfbk", [] (Sf2Writer& w)
+          { w.formType = "sfbx"; },
+          sf2message::notSoundFont },
+        { "only the RIFF header", [] (Sf2Writer& w)
+          { w.truncateAt = 16; },
+          sf2message::missingChunks },
         { "no phdr", omit ("phdr"), sf2message::missingChunks },
         { "no pbag", omit ("pbag"), sf2message::missingChunks },
         { "no pgen", omit ("pgen"), sf2message::missingChunks },
@@ -127,8 +133,12 @@ TEST (SoundFontReader, DamagedFilesFailWithTheirMessage)
         { "no shdr", omit ("shdr"), sf2message::missingChunks },
         { "no smpl", omit ("smpl"), sf2message::missingChunks },
         { "no sdta list", omit ("sdta"), sf2message::missingChunks },
-        { "pdta cut short", [] (Sf2Writer& w) { w.truncateAt = (int64_t) w.toMemory().getSize() - 30; }, sf2message::missingChunks },
-        { "shdr claims more than its list holds", [] (Sf2Writer& w) { w.claimedSizes["shdr"] = 4000; }, sf2message::missingChunks },
+        { "pdta cut short", [] (Sf2Writer& w)
+          { w.truncateAt = (int64_t) w.toMemory().getSize() - 30; },
+          sf2message::missingChunks },
+        { "shdr claims more than its list holds", [] (Sf2Writer& w)
+          { w.claimedSizes["shdr"] = 4000; },
+          sf2message::missingChunks },
         { "only the preset terminator", headerRecords ("phdr", 38), sf2message::corruptHeaders },
         { "only the instrument terminator", headerRecords ("inst", 43), sf2message::corruptHeaders },
         { "only the sample terminator", headerRecords ("shdr", 91), sf2message::corruptHeaders },
@@ -217,6 +227,45 @@ TEST (SoundFontReader, ChunkWalkToleratesOddSizesAndStopsAtOverlongChunks)
         sf2.riffSizeAdjust = 100000;
         EXPECT_TRUE (readWritten (sf2).ok);
     }
+}
+
+TEST (SoundFontReader, OddChunkWithoutItsPadByteIsFollowedByTheNextChunk)
+{
+    // The sample chunk made odd-sized and written without its pad byte, so
+    // the sample list and everything after it start at an odd offset.
+    auto sf2 = minimalBank();
+    auto smpl = sf2.buildChunk ("smpl");
+    smpl.append ("\x7f", 1);
+    sf2.replacedChunks["smpl"] = smpl;
+    sf2.unpaddedChunks.insert ("smpl");
+
+    const auto outcome = readWritten (sf2);
+    ASSERT_TRUE (outcome.ok) << outcome.error;
+    ASSERT_EQ (outcome.bank->regionsForPreset (0).size(), 1u);
+    const auto& r = outcome.bank->regionsForPreset (0)[0];
+    EXPECT_EQ (r.samples[0], 1);
+    EXPECT_EQ (r.samples[99], 100);
+
+    // With its (zero) pad byte the same file reads the same.
+    sf2.unpaddedChunks.clear();
+    EXPECT_TRUE (readWritten (sf2).ok);
+}
+
+TEST (SoundFontReader, FramesAfterAnUnpaddedOddChunkAreStillAligned)
+{
+    // An odd name chunk without its pad byte puts the sample chunk at an odd
+    // offset of the file; the frames are read as 16-bit values all the same.
+    auto sf2 = minimalBank();
+    sf2.replacedChunks["INAM"] = juce::MemoryBlock ("Odd bank", 9);
+    sf2.unpaddedChunks.insert ("INAM");
+
+    const auto outcome = readWritten (sf2);
+    ASSERT_TRUE (outcome.ok) << outcome.error;
+    const auto& r = outcome.bank->regionsForPreset (0).at (0);
+    EXPECT_EQ (reinterpret_cast<uintptr_t> (r.samples) % alignof (int16_t), 0u);
+    EXPECT_EQ (r.samples[0], 1);
+    EXPECT_EQ (r.samples[99], 100);
+    expectRegionInvariants (r, *outcome.bank);
 }
 
 TEST (SoundFontReader, LaterChunkWithTheSameIdReplacesTheEarlierOne)

@@ -10,31 +10,31 @@ namespace
 using Zone = Sf2Writer::Zone;
 using G = Sf2Writer;
 
-// Generator numbers, spelled out where the tests use them.
+// Generator numbers under the short names the tests use.
 enum : int
 {
-    startOffset = 0,
-    endOffset = 1,
-    loopStartOffset = 2,
-    loopEndOffset = 3,
-    startCoarse = 4,
-    endCoarse = 12,
-    pan = 17,
-    delay = 33,
-    attack = 34,
-    hold = 35,
-    decay = 36,
-    sustain = 37,
-    release = 38,
-    loopStartCoarse = 45,
-    attenuation = 48,
-    loopEndCoarse = 50,
-    coarseTune = 51,
-    fineTune = 52,
-    sampleModes = 54,
-    scaleTuning = 56,
-    exclusiveClass = 57,
-    rootKey = 58,
+    startOffset = sf2::startAddrsOffset,
+    endOffset = sf2::endAddrsOffset,
+    loopStartOffset = sf2::startloopAddrsOffset,
+    loopEndOffset = sf2::endloopAddrsOffset,
+    startCoarse = sf2::startAddrsCoarseOffset,
+    endCoarse = sf2::endAddrsCoarseOffset,
+    pan = sf2::pan,
+    delay = sf2::delayVolEnv,
+    attack = sf2::attackVolEnv,
+    hold = sf2::holdVolEnv,
+    decay = sf2::decayVolEnv,
+    sustain = sf2::sustainVolEnv,
+    release = sf2::releaseVolEnv,
+    loopStartCoarse = sf2::startloopAddrsCoarseOffset,
+    attenuation = sf2::initialAttenuation,
+    loopEndCoarse = sf2::endloopAddrsCoarseOffset,
+    coarseTune = sf2::coarseTune,
+    fineTune = sf2::fineTune,
+    sampleModes = sf2::sampleModes,
+    scaleTuning = sf2::scaleTuning,
+    exclusiveClass = sf2::exclusiveClass,
+    rootKey = sf2::overridingRootKey,
 };
 
 // One preset over one instrument over one sample. The global zones, when

@@ -1,5 +1,7 @@
 #include "Sf2Writer.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace quenvar::test
 {
 namespace
@@ -76,6 +78,50 @@ int Sf2Writer::addPreset (const juce::String& name, int bank, int program, std::
     return (int) presets.size() - 1;
 }
 
+void Sf2Writer::addInstrumentModulator (int instrument, int zone, const Modulator& modulator)
+{
+    instrumentModulators[{ instrument, zone }].push_back (modulator);
+}
+
+void Sf2Writer::addPresetModulator (int preset, int zone, const Modulator& modulator)
+{
+    presetModulators[{ preset, zone }].push_back (modulator);
+}
+
+juce::MemoryBlock Sf2Writer::compressedSample (int index) const
+{
+    const auto& s = samples[(size_t) index];
+    juce::MemoryBlock stream;
+
+    if (damagedSamples.count (index) != 0)
+    {
+        stream.setSize (400);
+        for (size_t i = 0; i < stream.getSize(); ++i)
+            stream[i] = (char) (i * 37 + 11);
+        return stream;
+    }
+
+    juce::AudioBuffer<float> buffer (1, (int) s.frames.size());
+    for (size_t i = 0; i < s.frames.size(); ++i)
+        buffer.setSample (0, (int) i, s.frames[i] / 32768.0f);
+
+    juce::OggVorbisAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::MemoryOutputStream (stream, false), s.sampleRate, 1, 16, {}, 10));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    writer.reset(); // flushes the stream's last pages
+    return stream;
+}
+
+bool Sf2Writer::hasLowBytes() const
+{
+    for (const auto& s : samples)
+        if (! s.lowBytes.empty())
+            return true;
+    return false;
+}
+
 uint32_t Sf2Writer::sampleStartFrame (int sampleIndex) const
 {
     uint32_t start = 0;
@@ -110,18 +156,54 @@ juce::MemoryBlock Sf2Writer::buildChunk (const std::string& id) const
         }
     };
 
-    auto writeBags = [&] (const std::vector<Named>& list)
+    auto modulatorsOf = [] (const std::map<ZoneKey, std::vector<Modulator>>& all, int item, int zone)
     {
-        int generator = 0;
-        for (const auto& item : list)
-            for (const auto& zone : item.zones)
+        const auto found = all.find ({ item, zone });
+        return found != all.end() ? found->second : std::vector<Modulator> {};
+    };
+
+    auto writeBags = [&] (const std::vector<Named>& list, const std::map<ZoneKey, std::vector<Modulator>>& modulators)
+    {
+        int generator = 0, modulator = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t z = 0; z < list[i].zones.size(); ++z)
             {
                 putU16 (out, generator);
-                putU16 (out, 0);
-                generator += (int) zone.size();
+                putU16 (out, modulator);
+                generator += (int) list[i].zones[z].size();
+                modulator += (int) modulatorsOf (modulators, (int) i, (int) z).size();
             }
         putU16 (out, generator);
-        putU16 (out, 0);
+        putU16 (out, modulator);
+    };
+
+    auto writeModulators = [&] (const std::vector<Named>& list, const std::map<ZoneKey, std::vector<Modulator>>& modulators)
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+            for (size_t z = 0; z < list[i].zones.size(); ++z)
+                for (const auto& m : modulatorsOf (modulators, (int) i, (int) z))
+                {
+                    putU16 (out, m.source);
+                    putU16 (out, m.destination);
+                    putU16 (out, (uint16_t) m.amount);
+                    putU16 (out, m.amountSource);
+                    putU16 (out, m.transform);
+                }
+        out.writeRepeatedByte (0, 10);
+    };
+
+    // Where each compressed sample's stream starts in the sample chunk, and its end.
+    auto streamOffsets = [&]
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> offsets;
+        uint32_t at = 0;
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            const auto size = (uint32_t) compressedSample ((int) i).getSize();
+            offsets.push_back ({ at, at + size });
+            at += size;
+        }
+        return offsets;
     };
 
     auto writeGenerators = [&] (const std::vector<Named>& list)
@@ -145,6 +227,11 @@ juce::MemoryBlock Sf2Writer::buildChunk (const std::string& id) const
         out.write ("EMU8000", 8);
     else if (id == "INAM")
         out.write ("Test bank", 10);
+    else if (id == "smpl" && compressSamples)
+    {
+        for (size_t i = 0; i < samples.size(); ++i)
+            out << compressedSample ((int) i);
+    }
     else if (id == "smpl")
     {
         for (const auto& s : samples)
@@ -155,22 +242,34 @@ juce::MemoryBlock Sf2Writer::buildChunk (const std::string& id) const
                 putU16 (out, 0);
         }
     }
+    else if (id == "sm24")
+    {
+        for (const auto& s : samples)
+        {
+            for (size_t i = 0; i < s.frames.size(); ++i)
+                putU8 (out, i < s.lowBytes.size() ? s.lowBytes[i] : 0);
+            out.writeRepeatedByte (0, zeroFramesAfterSample);
+        }
+    }
     else if (id == "phdr")
         writeHeaders (presets, true);
     else if (id == "inst")
         writeHeaders (instruments, false);
     else if (id == "pbag")
-        writeBags (presets);
+        writeBags (presets, presetModulators);
     else if (id == "ibag")
-        writeBags (instruments);
+        writeBags (instruments, instrumentModulators);
     else if (id == "pgen")
         writeGenerators (presets);
     else if (id == "igen")
         writeGenerators (instruments);
-    else if (id == "pmod" || id == "imod")
-        out.writeRepeatedByte (0, 10);
+    else if (id == "pmod")
+        writeModulators (presets, presetModulators);
+    else if (id == "imod")
+        writeModulators (instruments, instrumentModulators);
     else if (id == "shdr")
     {
+        const auto streams = compressSamples ? streamOffsets() : std::vector<std::pair<uint32_t, uint32_t>> {};
         for (size_t i = 0; i <= samples.size(); ++i)
         {
             if (i == samples.size())
@@ -180,17 +279,28 @@ juce::MemoryBlock Sf2Writer::buildChunk (const std::string& id) const
                 break;
             }
             const auto& s = samples[i];
-            const uint32_t start = sampleStartFrame ((int) i);
             putName (out, s.name);
-            putU32 (out, start);
-            putU32 (out, start + (uint32_t) s.frames.size());
-            putU32 (out, start + s.loopStart);
-            putU32 (out, start + s.loopEnd);
+            if (compressSamples)
+            {
+                // Byte offsets of the stream; loop points count from the sample's first frame.
+                putU32 (out, streams[i].first);
+                putU32 (out, streams[i].second);
+                putU32 (out, s.loopStart);
+                putU32 (out, s.loopEnd);
+            }
+            else
+            {
+                const uint32_t start = sampleStartFrame ((int) i);
+                putU32 (out, start);
+                putU32 (out, start + (uint32_t) s.frames.size());
+                putU32 (out, start + s.loopStart);
+                putU32 (out, start + s.loopEnd);
+            }
             putU32 (out, s.sampleRate);
             putU8 (out, s.rootKey);
             putU8 (out, s.pitchCorrection);
             putU16 (out, s.sampleLink);
-            putU16 (out, s.sampleType);
+            putU16 (out, compressSamples ? (s.sampleType | sf2::compressedSample) : s.sampleType);
         }
     }
 
@@ -216,12 +326,13 @@ juce::MemoryBlock Sf2Writer::buildList (const char* listType, const std::vector<
         putId (out, id);
         putU32 (out, claimed != claimedSizes.end() ? claimed->second : (uint32_t) body.getSize());
         out.write (body.getData(), body.getSize());
-        if (body.getSize() % 2 != 0)
+        if (body.getSize() % 2 != 0 && unpaddedChunks.count (id) == 0)
             putU8 (out, 0);
     };
 
     for (const auto& id : ids)
-        writeChunk (id, chunkBody (id));
+        if (id != "sm24" || hasLowBytes())
+            writeChunk (id, chunkBody (id));
 
     if (std::string (listType) == "pdta")
         for (const auto& [id, body] : extraPdtaChunks)
@@ -234,7 +345,7 @@ juce::MemoryBlock Sf2Writer::toMemory() const
 {
     const std::pair<const char*, std::vector<std::string>> lists[] = {
         { "INFO", { "ifil", "isng", "INAM" } },
-        { "sdta", { "smpl" } },
+        { "sdta", { "smpl", "sm24" } },
         { "pdta", { "phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr" } },
     };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "banks/Modulator.h"
+#include "banks/Sf2Numbers.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -10,15 +13,16 @@
 
 namespace quenvar::test
 {
-// Builds small SoundFont 2 files in memory for tests, fuzz seeds and voice
-// fixtures. Samples, instruments and presets are added in a few lines; the
-// writer adds the terminal records, the modulator tables and the INFO list, so
-// the result is a well-formed file that FluidSynth also loads. Public knobs
-// below bend the layout for tests of damaged files.
+// Builds small SoundFont 2 files (and SoundFont 3 ones, with Ogg Vorbis
+// samples) in memory for tests, fuzz seeds and voice fixtures. Samples,
+// instruments, presets and modulators are added in a few lines, generators by
+// their numbers in banks/Sf2Numbers.h; the writer adds the terminal records
+// and the INFO list, so the result is a well-formed file that FluidSynth also
+// loads. Public knobs below bend the layout for tests of damaged files.
 //
 //     Sf2Writer sf2;
 //     const int sine = sf2.addSample (frames, 44100, 69, 100, 200);
-//     const int inst = sf2.addInstrument ("Sine", { { Sf2Writer::gen (Sf2Writer::releaseVolEnv, -1200),
+//     const int inst = sf2.addInstrument ("Sine", { { Sf2Writer::gen (sf2::releaseVolEnv, -1200),
 //                                                     Sf2Writer::sample (sine) } });
 //     sf2.addPreset ("Sine", 0, 0, { { Sf2Writer::instrument (inst) } });
 //     juce::MemoryBlock bytes = sf2.toMemory();
@@ -29,37 +33,6 @@ public:
     {
         uint16_t number;
         int16_t amount;
-    };
-
-    // SoundFont 2.01 generator numbers the instrument reads.
-    enum GeneratorNumber : int
-    {
-        startAddrsOffset = 0,
-        endAddrsOffset = 1,
-        startloopAddrsOffset = 2,
-        endloopAddrsOffset = 3,
-        startAddrsCoarseOffset = 4,
-        endAddrsCoarseOffset = 12,
-        pan = 17,
-        delayVolEnv = 33,
-        attackVolEnv = 34,
-        holdVolEnv = 35,
-        decayVolEnv = 36,
-        sustainVolEnv = 37,
-        releaseVolEnv = 38,
-        instrumentIndex = 41,
-        keyRangeNumber = 43,
-        velRangeNumber = 44,
-        startloopAddrsCoarseOffset = 45,
-        initialAttenuation = 48,
-        endloopAddrsCoarseOffset = 50,
-        coarseTune = 51,
-        fineTune = 52,
-        sampleID = 53,
-        sampleModes = 54,
-        scaleTuning = 56,
-        exclusiveClass = 57,
-        overridingRootKey = 58,
     };
 
     // One zone: its generators, written in the order given.
@@ -76,6 +49,7 @@ public:
         uint32_t loopEnd = 0;    // frame after the last loop frame
         uint16_t sampleType = 1; // mono; 2 right, 4 left
         uint16_t sampleLink = 0; // the other channel's sample index, for a left or right sample
+        std::vector<uint8_t> lowBytes; // 24-bit: the low byte of every frame, or empty
     };
 
     static constexpr uint16_t monoSample = 1;
@@ -102,10 +76,15 @@ public:
     // Generator helpers.
     static Generator gen (int number, int amount) { return { (uint16_t) number, (int16_t) amount }; }
     static Generator range (int number, int lo, int hi) { return { (uint16_t) number, (int16_t) (uint16_t) ((lo & 0xff) | ((hi & 0xff) << 8)) }; }
-    static Generator keyRange (int lo, int hi) { return range (keyRangeNumber, lo, hi); }
-    static Generator velRange (int lo, int hi) { return range (velRangeNumber, lo, hi); }
-    static Generator instrument (int index) { return gen (instrumentIndex, index); }
-    static Generator sample (int index) { return gen (sampleID, index); }
+    static Generator keyRange (int lo, int hi) { return range (sf2::keyRange, lo, hi); }
+    static Generator velRange (int lo, int hi) { return range (sf2::velRange, lo, hi); }
+    static Generator instrument (int index) { return gen (sf2::instrument, index); }
+    static Generator sample (int index) { return gen (sf2::sampleID, index); }
+
+    // Modulators of one zone (by its index in the bag order given), written
+    // in the order added.
+    void addInstrumentModulator (int instrument, int zone, const Modulator& modulator);
+    void addPresetModulator (int preset, int zone, const Modulator& modulator);
 
     // The whole file.
     juce::MemoryBlock toMemory() const;
@@ -115,16 +94,19 @@ public:
     uint32_t sampleStartFrame (int sampleIndex) const;
 
     // --- knobs for damaged files -----------------------------------------
-    juce::String formType = "sfbk";   // the RIFF form type
-    int versionMajor = 2;             // "ifil"; 3 marks a SoundFont 3
+    juce::String formType = "sfbk"; // the RIFF form type
+    int versionMajor = 2; // "ifil"; 3 marks a SoundFont 3
     int versionMinor = 1;
+    bool compressSamples = false; // SoundFont 3: samples as Ogg Vorbis streams (set versionMajor = 3 too)
+    std::set<int> damagedSamples; // compressed samples whose stream is overwritten with junk
+    std::set<std::string> unpaddedChunks; // odd-sized chunks written without their pad byte
     std::map<std::string, juce::MemoryBlock> replacedChunks; // bytes written instead of the built ones
-    std::map<std::string, uint32_t> claimedSizes;            // size written in a chunk's header instead of its real one;
-                                                             // "INFO", "sdta", "pdta" name the LIST chunks
-    std::set<std::string> omittedChunks;                     // chunks left out (also "INFO", "sdta", "pdta")
+    std::map<std::string, uint32_t> claimedSizes; // size written in a chunk's header instead of its real one;
+                                                  // "INFO", "sdta", "pdta" name the LIST chunks
+    std::set<std::string> omittedChunks; // chunks left out (also "INFO", "sdta", "pdta")
     std::vector<std::pair<std::string, juce::MemoryBlock>> extraPdtaChunks; // appended to "pdta", after "shdr"
-    int64_t truncateAt = -1;          // cut the file to this many bytes
-    int riffSizeAdjust = 0;           // added to the RIFF size field
+    int64_t truncateAt = -1; // cut the file to this many bytes
+    int riffSizeAdjust = 0; // added to the RIFF size field
 
     // Built chunk bodies, by id ("phdr", "smpl", ...), before the knobs apply.
     juce::MemoryBlock buildChunk (const std::string& id) const;
@@ -139,6 +121,11 @@ private:
 
     juce::MemoryBlock buildList (const char* listType, const std::vector<std::string>& ids) const;
     juce::MemoryBlock chunkBody (const std::string& id) const;
+    juce::MemoryBlock compressedSample (int index) const;
+    bool hasLowBytes() const;
+
+    using ZoneKey = std::pair<int, int>; // (instrument or preset, zone)
+    std::map<ZoneKey, std::vector<Modulator>> instrumentModulators, presetModulators;
 
     std::vector<Sample> samples;
     std::vector<Named> instruments, presets;

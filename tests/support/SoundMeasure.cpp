@@ -1,6 +1,8 @@
 #include "SoundMeasure.h"
 
 #include <algorithm>
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 #include <complex>
 
@@ -147,16 +149,101 @@ bool anySample (const juce::AudioBuffer<float>& buffer, Predicate predicate)
 
 bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
-    return ! anySample (buffer, [] (float x) { return ! std::isfinite (x); });
+    return ! anySample (buffer, [] (float x)
+                        { return ! std::isfinite (x); });
 }
 
 bool hasDenormals (const juce::AudioBuffer<float>& buffer)
 {
-    return anySample (buffer, [] (float x) { return std::fpclassify (x) == FP_SUBNORMAL; });
+    return anySample (buffer, [] (float x)
+                      { return std::fpclassify (x) == FP_SUBNORMAL; });
 }
 
 bool isSilent (const juce::AudioBuffer<float>& buffer)
 {
-    return ! anySample (buffer, [] (float x) { return x != 0.0f; });
+    return ! anySample (buffer, [] (float x)
+                        { return x != 0.0f; });
+}
+double periodicPitch (const float* samples, int numSamples, double sampleRate, double expectedHz)
+{
+    const int shortest = (int) std::floor (sampleRate / (expectedHz * 1.26));
+    const int longest = (int) std::ceil (sampleRate / (expectedHz / 1.26)) + 1;
+    if (shortest < 2 || longest * 2 >= numSamples)
+        return 0.0;
+
+    const int span = numSamples - longest - 1;
+    auto correlation = [&] (int lag)
+    {
+        double sum = 0.0, a = 0.0, b = 0.0;
+        for (int i = 0; i < span; ++i)
+        {
+            sum += (double) samples[i] * samples[i + lag];
+            a += (double) samples[i] * samples[i];
+            b += (double) samples[i + lag] * samples[i + lag];
+        }
+        return a > 0.0 && b > 0.0 ? sum / std::sqrt (a * b) : 0.0;
+    };
+
+    std::vector<double> r ((size_t) longest + 2);
+    for (int lag = shortest - 1; lag <= longest + 1; ++lag)
+        r[(size_t) lag] = correlation (lag);
+
+    int best = shortest;
+    for (int lag = shortest; lag <= longest; ++lag)
+        if (r[(size_t) lag] > r[(size_t) best])
+            best = lag;
+
+    // A parabola through the peak and its neighbours.
+    const double left = r[(size_t) best - 1], centre = r[(size_t) best], right = r[(size_t) best + 1];
+    const double denominator = left - 2.0 * centre + right;
+    const double offset = denominator != 0.0 ? 0.5 * (left - right) / denominator : 0.0;
+    return sampleRate / (best + offset);
+}
+
+std::vector<double> transferDb (const float* input, const float* output, int numSamples, double sampleRate, const std::vector<double>& frequencies)
+{
+    constexpr int order = 14;
+    constexpr int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> window ((size_t) size);
+    for (int i = 0; i < size; ++i)
+        window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / size);
+
+    std::vector<double> inputPower ((size_t) size / 2), outputPower ((size_t) size / 2);
+    std::vector<float> x ((size_t) size * 2), y ((size_t) size * 2);
+
+    for (int start = 0; start + size <= numSamples; start += size / 2)
+    {
+        for (int i = 0; i < size; ++i)
+        {
+            x[(size_t) i] = input[start + i] * window[(size_t) i];
+            y[(size_t) i] = output[start + i] * window[(size_t) i];
+        }
+        fft.performRealOnlyForwardTransform (x.data(), true);
+        fft.performRealOnlyForwardTransform (y.data(), true);
+        for (int k = 0; k < size / 2; ++k)
+        {
+            const std::complex<double> a (x[(size_t) (2 * k)], x[(size_t) (2 * k + 1)]);
+            const std::complex<double> b (y[(size_t) (2 * k)], y[(size_t) (2 * k + 1)]);
+            inputPower[(size_t) k] += std::norm (a);
+            outputPower[(size_t) k] += std::norm (b);
+        }
+    }
+
+    std::vector<double> gains;
+    for (const double f : frequencies)
+    {
+        const double binWidth = sampleRate / size;
+        const int low = std::max (1, (int) std::floor (f * std::exp2 (-1.0 / 48.0) / binWidth));
+        const int high = std::min (size / 2 - 1, std::max (low, (int) std::ceil (f * std::exp2 (1.0 / 48.0) / binWidth)));
+        double in = 0.0, out = 0.0;
+        for (int k = low; k <= high; ++k)
+        {
+            in += inputPower[(size_t) k];
+            out += outputPower[(size_t) k];
+        }
+        gains.push_back (in > 0.0 ? 10.0 * std::log10 (out / in + 1e-30) : -300.0);
+    }
+    return gains;
 }
 } // namespace quenvar::test

@@ -20,6 +20,11 @@ double fundamentalFrequency (const float* samples, int numSamples, double sample
 double toneAmplitude (const float* samples, int numSamples, double frequency, double sampleRate);
 // The same over one channel of a buffer, from a sample position to its end.
 double toneAmplitude (const juce::AudioBuffer<float>& sound, int channel, int from, double frequency, double sampleRate);
+// The fundamental of a periodic but harmonically rich signal near
+// `expectedHz` (within a major third), from the highest normalised
+// autocorrelation peak, refined between lags. Robust where zero crossings
+// are not: strong overtones do not fool it.
+double periodicPitch (const float* samples, int numSamples, double sampleRate, double expectedHz);
 
 float rms (const float* samples, int numSamples);
 float peak (const float* samples, int numSamples);
@@ -40,6 +45,12 @@ int lastSampleAbove (const float* samples, int numSamples, float threshold);
 // below the level, or -1. For signals that move one way (an envelope).
 int firstSampleReaching (const float* samples, int numSamples, float level, int from = 0);
 int firstSampleFallingTo (const float* samples, int numSamples, float level, int from = 0);
+
+// The gain in dB from `input` to `output` (the input filtered, not
+// necessarily sample-aligned) at each of `frequencies`: the ratio of their
+// power spectra from Hann-windowed segments of 16384 samples, summed over the
+// bins within 1/48 octave of each frequency. Noise in, filter response out.
+std::vector<double> transferDb (const float* input, const float* output, int numSamples, double sampleRate, const std::vector<double>& frequencies);
 
 // Whether every sample is finite, and whether any is a non-zero denormal.
 bool allFinite (const juce::AudioBuffer<float>& buffer);

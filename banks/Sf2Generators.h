@@ -1,0 +1,18 @@
+#pragma once
+
+#include "RegionSynthesis.h"
+#include "Sf2Regions.h"
+
+namespace quenvar
+{
+// A generator's value as the SoundFont standard sums it: the instrument
+// zone's own amount, else its global zone's, else the standard's default;
+// plus, for generators a preset may set, the preset zone's own amount, else
+// the preset global zone's; the sum clamped to the generator's range.
+// Only for the generators RegionSynthesis carries.
+int summedGenerator (const ZoneLevels& levels, int generator);
+
+// The synthesis data of one region, in model units. Its modulators are left
+// as source ranges for the reader to resolve.
+RegionSynthesis readSynthesis (const ZoneLevels& levels);
+} // namespace quenvar

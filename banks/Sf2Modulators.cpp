@@ -1,0 +1,169 @@
+#include "Sf2Modulators.h"
+
+#include "Sf2Chunks.h"
+#include "Sf2Numbers.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quenvar
+{
+namespace
+{
+constexpr uint16_t linkedDestination = 0x8000;
+constexpr uint16_t linkSource = 127;
+constexpr uint16_t controllerFlag = 0x80;
+
+// As many modulators as one voice evaluates; a damaged file cannot make a
+// region's list grow without bound.
+constexpr size_t maximumModulators = 64;
+
+bool isForbiddenController (int cc)
+{
+    // Bank select, data entry, the LSBs of 0..31, (N)RPN and channel mode
+    // messages carry no continuous value.
+    return cc == 0 || cc == 6 || (cc >= 32 && cc <= 63) || (cc >= 98 && cc <= 101) || cc >= 120;
+}
+
+bool isPlayableSource (uint16_t source)
+{
+    const int index = source & 0x7f;
+
+    if ((source & controllerFlag) != 0)
+        return ! isForbiddenController (index);
+
+    // General controllers the standard defines; 127 would link to another modulator.
+    return index == 0 || index == 2 || index == 3 || index == 10 || index == 13 || index == 14 || index == 16;
+}
+
+using List = std::vector<Modulator>;
+
+Modulator* findSame (List& list, const Modulator& modulator)
+{
+    for (auto& other : list)
+        if (other.sameAs (modulator))
+            return &other;
+    return nullptr;
+}
+
+// The zone's own modulators over its global zone's (the same one replaced),
+// each list in file order; within one zone a later duplicate replaces an
+// earlier one.
+template <typename RecordAt>
+List zoneModulators (const uint16_t (&global)[2], const uint16_t (&zone)[2], RecordAt recordAt)
+{
+    List list;
+    auto take = [&] (const uint16_t (&range)[2])
+    {
+        for (int m = range[0]; m < range[1]; ++m)
+        {
+            const auto modulator = readModulatorRecord (recordAt (m));
+            if (! isPlayable (modulator) || list.size() >= maximumModulators)
+                continue;
+            auto* same = findSame (list, modulator);
+            if (same != nullptr)
+                *same = modulator;
+            else
+                list.push_back (modulator);
+        }
+    };
+    take (global);
+    take (zone);
+    return list;
+}
+} // namespace
+
+const std::vector<Modulator>& defaultModulators()
+{
+    static const std::vector<Modulator> defaults = {
+        { 0x0102, sf2::initialFilterFc, -2400, 0, 0 }, // note-on velocity, falling, to filter cutoff
+        { 0x000d, sf2::vibLfoToPitch, 50, 0, 0 }, // channel pressure to vibrato depth
+        { 0x0081, sf2::vibLfoToPitch, 50, 0, 0 }, // modulation wheel to vibrato depth
+        { 0x0587, sf2::initialAttenuation, 960, 0, 0 }, // channel volume, concave, falling
+        { 0x028a, sf2::pan, 1000, 0, 0 }, // pan controller, bipolar
+        { 0x058b, sf2::initialAttenuation, 960, 0, 0 }, // expression, concave, falling
+        { 0x00db, sf2::reverbEffectsSend, 200, 0, 0 }, // reverb send controller
+        { 0x00dd, sf2::chorusEffectsSend, 200, 0, 0 }, // chorus send controller
+        { 0x020e, sf2::pitch, 12700, 0x0010, 0 }, // pitch wheel, scaled by its sensitivity
+    };
+    return defaults;
+}
+
+Modulator readModulatorRecord (const uint8_t* record)
+{
+    return { readU16 (record), readU16 (record + 2), readS16 (record + 4), readU16 (record + 6), readU16 (record + 8) };
+}
+
+bool isPlayable (const Modulator& modulator)
+{
+    if ((modulator.destination & linkedDestination) != 0 || modulator.destination >= sf2::numGenerators)
+        return false;
+    if ((modulator.source & 0x7f) == linkSource && (modulator.source & controllerFlag) == 0)
+        return false;
+    return isPlayableSource (modulator.source) && isPlayableSource (modulator.amountSource)
+           && (modulator.transform == 0 || modulator.transform == 2);
+}
+
+std::vector<Modulator> combineModulators (const Sf2Tables& tables, const ModulatorSourceRanges& sources)
+{
+    List combined = defaultModulators();
+
+    const auto instrumentLevel = zoneModulators (sources.instrumentGlobal, sources.zone, [&] (int m)
+                                                 { return tables.instrumentModulator (m); });
+    for (const auto& modulator : instrumentLevel)
+    {
+        auto* same = findSame (combined, modulator);
+        if (same != nullptr)
+            *same = modulator;
+        else if (combined.size() < maximumModulators)
+            combined.push_back (modulator);
+    }
+
+    const auto presetLevel = zoneModulators (sources.presetGlobal, sources.presetZone, [&] (int m)
+                                             { return tables.presetModulator (m); });
+    for (const auto& modulator : presetLevel)
+    {
+        auto* same = findSame (combined, modulator);
+        if (same != nullptr)
+            same->amount = (int16_t) std::clamp (same->amount + modulator.amount, -32768, 32767);
+        else if (combined.size() < maximumModulators)
+            combined.push_back (modulator);
+    }
+
+    return combined;
+}
+
+void storeModulators (const Sf2Tables& tables, std::vector<RegionList>& presetRegions, std::vector<Modulator>& memory)
+{
+    struct Place
+    {
+        size_t offset;
+        uint16_t count;
+    };
+    std::map<List, size_t> stored;
+    std::vector<Place> places;
+
+    // First every list finds its place; pointers are taken only once the
+    // memory no longer grows.
+    for (const auto& regions : presetRegions)
+        for (const auto& region : regions)
+        {
+            const auto list = combineModulators (tables, region.synthesis.modulatorSources);
+            auto found = stored.find (list);
+            if (found == stored.end())
+            {
+                found = stored.emplace (list, memory.size()).first;
+                memory.insert (memory.end(), list.begin(), list.end());
+            }
+            places.push_back ({ found->second, (uint16_t) std::min<size_t> (list.size(), 0xffff) });
+        }
+
+    size_t next = 0;
+    for (auto& regions : presetRegions)
+        for (auto& region : regions)
+        {
+            const auto place = places[next++];
+            region.synthesis.modulators = { memory.data() + place.offset, place.count };
+        }
+}
+} // namespace quenvar

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Region.h"
+#include "Sf2Tables.h"
+
+#include <vector>
+
+namespace quenvar
+{
+// The standard's default modulators that the instrument plays: all of them
+// except velocity to attenuation, whose place the voice's velocity curve
+// keeps. Instrument modulators the same as one of them replace it.
+const std::vector<Modulator>& defaultModulators();
+
+// One record of a modulator table, as the file states it.
+Modulator readModulatorRecord (const uint8_t* record);
+
+// False for what the instrument cannot play and therefore leaves out: linked
+// modulators, destinations that are no generator, controllers the standard
+// forbids as sources, unknown transforms.
+bool isPlayable (const Modulator& modulator);
+
+// The modulators of one region as the standard combines its levels: at each
+// level the zone's own replace the same ones of its global zone; the
+// instrument level then replaces the same default modulators and adds the
+// rest; the preset level's amounts add to the same modulators, the rest are
+// appended.
+std::vector<Modulator> combineModulators (const Sf2Tables& tables, const ModulatorSourceRanges& sources);
+
+// Stores the modulator list of every region once in `memory` (regions with
+// the same list share it) and points each region's run at it. `memory` must
+// not change afterwards.
+void storeModulators (const Sf2Tables& tables, std::vector<RegionList>& presetRegions, std::vector<Modulator>& memory);
+} // namespace quenvar

@@ -1,0 +1,128 @@
+#include "voice/VoiceFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace quenvar;
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int block = 32;
+
+// Steady-state gain in dB of a filter set to (cents, centibels) for a sine
+// at `frequency`, its coefficients set once per block as the voice will.
+double gainDb (float cents, float resonanceCb, double frequency)
+{
+    VoiceFilter filter;
+    filter.reset();
+    const int n = (int) (rate * 0.4);
+    std::vector<float> signal ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        signal[(size_t) i] = (float) std::sin (2.0 * M_PI * frequency * i / rate);
+
+    for (int i = 0; i < n; i += block)
+    {
+        filter.setResponse (cents, resonanceCb, rate, true);
+        filter.process (signal.data() + i, std::min (block, n - i));
+    }
+
+    double sum = 0.0;
+    for (int i = n / 2; i < n; ++i)
+        sum += (double) signal[(size_t) i] * signal[(size_t) i];
+    return 20.0 * std::log10 (std::sqrt (sum / (n - n / 2)) * std::sqrt (2.0));
+}
+
+// The lowest frequency, on a 1/96-octave grid above 20 Hz, where the gain is
+// 3 dB below its value at 20 Hz.
+double minus3dbPoint (float cents)
+{
+    const double reference = gainDb (cents, 0.0f, 20.0);
+    for (double f = 20.0; f < 20000.0; f *= std::exp2 (1.0 / 96.0))
+        if (gainDb (cents, 0.0f, f) <= reference - 3.0)
+            return f;
+    return 0.0;
+}
+} // namespace
+
+TEST (VoiceFilter, CutoffFollowsTheStandardsCentsToHertz)
+{
+    EXPECT_NEAR (VoiceFilter::cutoffHz (6900.0f), 440.0f, 0.2f);
+    EXPECT_NEAR (VoiceFilter::cutoffHz (13500.0f), 19912.0f, 5.0f);
+    EXPECT_NEAR (VoiceFilter::cutoffHz (0.0f), 8.176f, 1e-3f);
+}
+
+TEST (VoiceFilter, MinusThreeDecibelsAtTheCutoff)
+{
+    for (const float cents : { 5000.0f, 7000.0f, 9000.0f, 11000.0f, 12500.0f })
+    {
+        const double expected = VoiceFilter::cutoffHz (cents);
+        const double measured = minus3dbPoint (cents);
+        EXPECT_NEAR (std::log2 (measured / expected) * 12.0, 0.0, 0.5) << cents << " cents: " << measured << " Hz";
+    }
+}
+
+TEST (VoiceFilter, ResonancePeaksAboveTheDcGain)
+{
+    struct Case
+    {
+        float resonanceCb;
+        double peakDb; // FluidSynth's reading: the resonance less 3.01 dB is the Q
+    };
+    const Case cases[] = { { 0.0f, 0.0 }, { 100.0f, 7.2 }, { 200.0f, 17.0 } };
+
+    const float cents = 8000.0f;
+    for (const auto& c : cases)
+    {
+        const double dc = gainDb (cents, c.resonanceCb, 20.0);
+        double highest = -100.0;
+        for (double f = 100.0; f < 8000.0; f *= std::exp2 (1.0 / 96.0))
+            highest = std::max (highest, gainDb (cents, c.resonanceCb, f));
+        EXPECT_NEAR (highest - dc, c.peakDb, 0.6) << c.resonanceCb;
+    }
+}
+
+TEST (VoiceFilter, OpenUnmodulatedFilterIsBypassed)
+{
+    struct Case
+    {
+        float cents, resonanceCb;
+        bool modulated, bypassed;
+    };
+    const Case cases[] = {
+        { 13500.0f, 0.0f, false, true },
+        { 14000.0f, 0.0f, false, true },
+        { 13500.0f, 0.0f, true, false },
+        { 13500.0f, 10.0f, false, false },
+        { 13499.0f, 0.0f, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceFilter filter;
+        filter.setResponse (c.cents, c.resonanceCb, rate, c.modulated);
+        EXPECT_EQ (filter.isBypassed(), c.bypassed) << c.cents << " " << c.resonanceCb << " " << c.modulated;
+
+        std::vector<float> samples { 1.0f, -0.5f, 0.25f, 0.0f, 0.75f };
+        const auto before = samples;
+        filter.process (samples.data(), (int) samples.size());
+        EXPECT_EQ (samples == before, c.bypassed);
+    }
+}
+
+TEST (VoiceFilter, ResetClearsTheTail)
+{
+    VoiceFilter filter;
+    filter.setResponse (6000.0f, 200.0f, rate, true);
+    std::vector<float> impulse (64, 0.0f);
+    impulse[0] = 1.0f;
+    filter.process (impulse.data(), 64);
+
+    filter.reset();
+    std::vector<float> silence (64, 0.0f);
+    filter.process (silence.data(), 64);
+    for (float s : silence)
+        ASSERT_EQ (s, 0.0f);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "../banks/RegionSynthesis.h"
+#include "../banks/Sf2Numbers.h"
+#include "ModulationSources.h"
+
+#include <array>
+#include <cstddef>
+
+namespace quenvar
+{
+// Evaluates a region's modulators against the current sources, once per
+// control block: each modulator's amount times its source and its amount
+// source, transformed, summed per destination generator in that
+// generator's own units (cents, centibels, 0.1 %).
+class Sf2Modulation
+{
+public:
+    void evaluate (const ModulatorRun& modulators, const ModulationSources& sources) noexcept;
+
+    // The summed contribution to one generator; 0 for one nothing drives.
+    float offset (int generator) const noexcept { return sums[(std::size_t) generator]; }
+
+    // One modulator's contribution.
+    static float contribution (const Modulator& modulator, const ModulationSources& sources) noexcept;
+
+    // A source as the standard maps it: the controller's value normalised to
+    // 0..1, shaped by the curve type (linear, concave, convex, switch) with
+    // its direction and polarity, giving 0..1 (unipolar) or -1..1 (bipolar).
+    static float sourceValue (uint16_t source, const ModulationSources& sources) noexcept;
+
+    // The curves on 0..1, rising.
+    static float concave (float x) noexcept;
+    static float convex (float x) noexcept;
+
+private:
+    std::array<float, sf2::numGenerators> sums {};
+};
+} // namespace quenvar

@@ -1,0 +1,38 @@
+#pragma once
+
+namespace quenvar
+{
+// One voice's resonant two-pole low-pass filter, as a SoundFont describes
+// it: cutoff in absolute cents (8.176 Hz * 2^(cents/1200)), resonance in
+// centibels of peak above the DC gain, read as FluidSynth reads it (the
+// resonance less 3.01 dB is the filter's Q in decibels, and the passband is
+// scaled by 1/sqrt(Q)). Coefficients change once per control block; a filter
+// that is fully open with no resonance and nothing modulating it is bypassed
+// and costs nothing.
+class VoiceFilter
+{
+public:
+    // The cutoff at and above which an unresonant, unmodulated filter is open.
+    static constexpr float openCents = 13500.0f;
+
+    static float cutoffHz (float cents) noexcept;
+
+    // Clears the filter's memory, for a new note.
+    void reset() noexcept;
+
+    // Sets the response for the next control block. `modulated` says whether
+    // anything may move the cutoff during the note (an envelope, an LFO, a
+    // modulator); such a filter keeps running even when it is open.
+    void setResponse (float cutoffCents, float resonanceCb, double sampleRate, bool modulated) noexcept;
+
+    bool isBypassed() const noexcept { return bypassed; }
+
+    // Filters `numSamples` samples in place.
+    void process (float* samples, int numSamples) noexcept;
+
+private:
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    bool bypassed = true;
+};
+} // namespace quenvar
