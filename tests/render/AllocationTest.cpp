@@ -190,9 +190,9 @@ juce::File stereoConstantPair()
     Sf2Writer sf2;
     const int left = sf2.addStereoSample (constantTable (4800, 0.05f), constantTable (4800, 0.05f), 44100, 60, 0, 4800);
     auto leftZone = loopedZone (left, 1.0f, 100);
-    leftZone.push_back (Sf2Writer::gen (Sf2Writer::pan, -500));
+    leftZone.push_back (Sf2Writer::gen (sf2::pan, -500));
     auto rightZone = loopedZone (left + 1, 1.0f, 100);
-    rightZone.push_back (Sf2Writer::gen (Sf2Writer::pan, 500));
+    rightZone.push_back (Sf2Writer::gen (sf2::pan, 500));
     sf2.addPreset ("Stereo", 0, 0, { { Sf2Writer::instrument (sf2.addInstrument ("Stereo", { leftZone, rightZone })) } });
     return writeBank (sf2, "stereo-constant");
 }

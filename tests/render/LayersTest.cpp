@@ -106,10 +106,10 @@ TEST (Layers, ALinkedStereoPairPlaysEachChannelOnItsSideInStep)
                                   : sf2.addSample (sine (100.0), 44100, 60, 0, 44100);
         const int right = c.linked ? left + 1 : sf2.addSample (sine (50.0), 44100, 60, 0, 44100);
         auto leftZone = loopedZone (left, minimumRelease, 100);
-        leftZone.push_back (G::gen (G::pan, -500));
-        leftZone.push_back (G::gen (G::coarseTune, 1));
+        leftZone.push_back (G::gen (sf2::pan, -500));
+        leftZone.push_back (G::gen (sf2::coarseTune, 1));
         auto rightZone = loopedZone (right, minimumRelease, 100);
-        rightZone.push_back (G::gen (G::pan, 500));
+        rightZone.push_back (G::gen (sf2::pan, 500));
         sf2.addPreset ("Stereo", 0, 0, { { G::instrument (sf2.addInstrument ("Stereo", { leftZone, rightZone })) } });
 
         DryRig rig (writeBank (sf2, "stereo"));
@@ -138,7 +138,7 @@ TEST (Layers, LayeredZonesSoundTogetherAndAnExclusiveClassCutsThemAll)
     {
         auto z = loopedZone (sf2.addSample (sine (period), 44100, key, 0, 44100), minimumRelease, 100);
         z.insert (z.begin(), G::keyRange (key, key));
-        z.push_back (G::gen (G::exclusiveClass, 1));
+        z.push_back (G::gen (sf2::exclusiveClass, 1));
         return z;
     };
     const int kit = sf2.addInstrument ("Kit", { zone (100.0, 42), zone (50.0, 42), zone (25.0, 46) });

@@ -30,7 +30,7 @@ juce::File writeSineBank (const juce::File& folder, const std::vector<SinePreset
     const int sine = sf2.addSample (frames, 44000, 69, 100, 4400);
     for (const auto& preset : presets)
     {
-        const int inst = sf2.addInstrument (preset.name, { { Sf2Writer::gen (Sf2Writer::sampleModes, 1), Sf2Writer::gen (Sf2Writer::releaseVolEnv, -3600), Sf2Writer::gen (Sf2Writer::delayVolEnv, -32768), Sf2Writer::gen (Sf2Writer::attackVolEnv, -32768), Sf2Writer::gen (Sf2Writer::initialAttenuation, preset.attenuation), Sf2Writer::sample (sine) } });
+        const int inst = sf2.addInstrument (preset.name, { { Sf2Writer::gen (sf2::sampleModes, 1), Sf2Writer::gen (sf2::releaseVolEnv, -3600), Sf2Writer::gen (sf2::delayVolEnv, -32768), Sf2Writer::gen (sf2::attackVolEnv, -32768), Sf2Writer::gen (sf2::initialAttenuation, preset.attenuation), Sf2Writer::sample (sine) } });
         sf2.addPreset (preset.name, preset.bank, preset.program, { { Sf2Writer::instrument (inst) } });
     }
     const auto file = folder.getChildFile ("sine.sf2");
