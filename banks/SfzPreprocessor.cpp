@@ -2,38 +2,10 @@
 
 #include "SfzText.h"
 
-#include <filesystem>
-
 namespace quenvar
 {
 namespace
 {
-struct RawText
-{
-    std::string text; // UTF-8
-    size_t bytesRead = 0;
-};
-
-// Reads at most maxBytes + 1 bytes, so the caller can tell that a file is
-// larger than it may handle. Only regular files are read: a device or a pipe
-// named in an include could otherwise block or never end.
-RawText readText (const juce::File& file, size_t maxBytes)
-{
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
-        return {};
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock data;
-    const auto wanted = (size_t) juce::jmin ((juce::int64) maxBytes + 1, in.getTotalLength());
-    data.setSize (wanted);
-    const auto got = juce::jmax (0, in.read (data.getData(), (int) juce::jmin (wanted, (size_t) std::numeric_limits<int>::max())));
-    return { juce::String::createStringFromData (data.getData(), got).toStdString(), (size_t) got };
-}
-
 std::vector<std::string> splitLines (const std::string& text)
 {
     std::vector<std::string> lines;
@@ -155,9 +127,10 @@ const SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& fi
     if (cached != fileTexts.end())
         return cached->second;
 
-    const auto raw = readText (file, workLeft);
-    const auto cost = std::max (raw.bytesRead, raw.text.size()) + 1;
-    return fileTexts.emplace (key, FileText { splitLines (removeBlockComments (raw.text)), cost }).first->second;
+    const auto bytes = files.read (file, workLeft);
+    const auto text = juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
+    const auto cost = std::max (bytes.size(), text.size()) + 1;
+    return fileTexts.emplace (key, FileText { splitLines (removeBlockComments (text)), cost }).first->second;
 }
 
 void SfzPreprocessor::handleLine (std::string line, const juce::File& file, int depth, std::string& output)

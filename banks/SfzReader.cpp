@@ -9,7 +9,13 @@ namespace quenvar
 {
 std::vector<SfzRegionDef> parseSfzFile (const juce::File& file)
 {
-    SfzPreprocessor preprocessor;
+    SfzDiskFiles disk;
+    return parseSfzFile (file, disk);
+}
+
+std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit)
+{
+    SfzPreprocessor preprocessor (source, workLimit);
     const auto text = preprocessor.preprocess (file);
     const auto sampleFolder = file.getParentDirectory();
 

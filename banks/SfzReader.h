@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SfzPreprocessor.h"
 #include "SfzRegionDef.h"
 
 #include <juce_core/juce_core.h>
@@ -15,4 +16,9 @@ namespace quenvar
 // are ignored and the reader never fails: a missing or unreadable file, or
 // one without playable regions, gives an empty list.
 std::vector<SfzRegionDef> parseSfzFile (const juce::File& file);
+
+// The same, reading the file and its includes through source instead of
+// from disk, with at most workLimit bytes of preprocessing work (see
+// SfzPreprocessor::maximumWork).
+std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit = SfzPreprocessor::maximumWork);
 } // namespace quenvar

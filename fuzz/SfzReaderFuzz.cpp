@@ -2,9 +2,9 @@
 // may crash, hang (an include cycle must end) or take unbounded memory, and
 // every definition it yields keeps the model's invariants.
 //
-// The input is cut at NUL bytes into up to four files, written into a
-// temporary folder before each run: "main.sfz" (parsed), "a.sfzh",
-// "sub/b.sfzh" and "sub/c.sfz" (reachable through "#include").
+// The input is cut at NUL bytes into up to four files, held in memory so
+// that a run touches no disk: "main.sfz" (parsed), "a.sfzh", "sub/b.sfzh"
+// and "sub/c.sfz" (reachable through "#include").
 #include "banks/SfzReader.h"
 
 #include <cstdlib>
@@ -14,29 +14,31 @@ namespace
 {
 const char* const fileNames[] = { "main.sfz", "a.sfzh", "sub/b.sfzh", "sub/c.sfz" };
 
+// Preprocessing work allowed for an input: a few times its size, so that
+// includes and macros still multiply the text and the limit still cuts off
+// fan-out and growth, while an input that runs into the limit costs time in
+// proportion to its size instead of the 4 MiB a bank may use; at that size
+// the run managed about 1,500 inputs a second.
+size_t workLimit (size_t inputSize)
+{
+    return 8 * inputSize + 4096;
+}
+
 void require (bool condition)
 {
     if (! condition)
         std::abort();
 }
 
-// One folder per fuzzing process, removed when it ends.
-struct FuzzFolder
+const juce::File& root()
 {
-    FuzzFolder()
-    {
-        root.createDirectory();
-        root.getChildFile ("sub").createDirectory();
-    }
+    static const juce::File folder ("/velmora-sfz-fuzz");
+    return folder;
+}
 
-    ~FuzzFolder() { root.deleteRecursively(); }
-
-    juce::File root = juce::File::createTempFile ("velmora-sfz-fuzz");
-};
-
-const juce::File& writeFiles (const uint8_t* data, size_t size)
+quenvar::SfzMemoryFiles filesOf (const uint8_t* data, size_t size)
 {
-    static FuzzFolder folder;
+    quenvar::SfzMemoryFiles files;
 
     size_t start = 0;
     for (size_t index = 0; index < std::size (fileNames); ++index)
@@ -47,10 +49,10 @@ const juce::File& writeFiles (const uint8_t* data, size_t size)
         const size_t end = (found != nullptr && ! last) ? (size_t) (found - data) : size;
         const size_t length = start < end ? end - start : 0;
 
-        folder.root.getChildFile (fileNames[index]).replaceWithData (length > 0 ? data + start : nullptr, length);
+        files.add (root().getChildFile (fileNames[index]), std::string (reinterpret_cast<const char*> (data) + (length > 0 ? start : 0), length));
         start = end + 1;
     }
-    return folder.root;
+    return files;
 }
 
 void checkDefinition (const quenvar::SfzRegionDef& d)
@@ -70,9 +72,9 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto& folder = writeFiles (data, size);
+    auto files = filesOf (data, size);
 
-    for (const auto& definition : quenvar::parseSfzFile (folder.getChildFile (fileNames[0])))
+    for (const auto& definition : quenvar::parseSfzFile (root().getChildFile (fileNames[0]), files, workLimit (size)))
         checkDefinition (definition);
 
     return 0;
