@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SfzRegionExtras.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +50,8 @@ struct Region
     float decay = 0.0f;
     float release = 0.015f;
     float sustainAttenuation = 0.0f;
+    // What SFZ regions say beyond the fields above; defaults elsewhere.
+    SfzRegionExtras sfz;
 };
 
 using RegionList = std::vector<Region>;

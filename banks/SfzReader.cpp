@@ -7,13 +7,9 @@
 
 namespace quenvar
 {
-std::vector<SfzRegionDef> parseSfzFile (const juce::File& file)
+namespace
 {
-    SfzDiskFiles disk;
-    return parseSfzFile (file, disk);
-}
-
-std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit)
+std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, size_t workLimit, SfzOpcodeUsage* usage)
 {
     SfzPreprocessor preprocessor (source, workLimit);
     const auto text = preprocessor.preprocess (file);
@@ -23,8 +19,30 @@ std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzFileSource& s
     tokenizeSfz (text, [&] (const SfzHeaderLevels& levels)
                  {
                      if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), sampleFolder))
+                     {
                          definitions.push_back (std::move (*definition));
+                         if (usage != nullptr)
+                             usage->count (levels);
+                     }
                  });
     return definitions;
+}
+} // namespace
+
+std::vector<SfzRegionDef> parseSfzFile (const juce::File& file)
+{
+    SfzDiskFiles disk;
+    return parse (file, disk, SfzPreprocessor::maximumWork, nullptr);
+}
+
+std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit)
+{
+    return parse (file, source, workLimit, nullptr);
+}
+
+std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzOpcodeUsage& usage)
+{
+    SfzDiskFiles disk;
+    return parse (file, disk, SfzPreprocessor::maximumWork, &usage);
 }
 } // namespace quenvar

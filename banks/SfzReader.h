@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SfzOpcodeUsage.h"
 #include "SfzPreprocessor.h"
 #include "SfzRegionDef.h"
 
@@ -21,4 +22,8 @@ std::vector<SfzRegionDef> parseSfzFile (const juce::File& file);
 // from disk, with at most workLimit bytes of preprocessing work (see
 // SfzPreprocessor::maximumWork).
 std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit = SfzPreprocessor::maximumWork);
+
+// The same, from disk, also counting into usage the opcodes of every
+// region it yields.
+std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzOpcodeUsage& usage);
 } // namespace quenvar

@@ -7,6 +7,7 @@
 // and "sub/c.sfz" (reachable through "#include").
 #include "banks/SfzReader.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,6 +68,14 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
     require (d.samplePath.startsWithChar ('/') && ! d.samplePath.containsChar ('\\'));
     require (d.offset >= 0);
     require (d.loopMode == -1 || d.loopMode == 0 || d.loopMode == 1 || d.loopMode == 3);
+
+    const auto& x = r.sfz;
+    for (const auto key : { x.swLoKey, x.swHiKey, x.swLast, x.swDown, x.swUp, x.swPrevious, x.swDefault })
+        require (key >= -1 && key <= 127);
+    require (x.loChan >= 1 && x.hiChan <= 16 && x.seqLength >= 1 && x.seqPosition >= 1);
+    require (std::isfinite (x.cutoff) && std::isfinite (x.ampVeltrack) && std::isfinite (x.fileg.depth));
+    for (const auto& [velocity, gain] : x.ampVelcurve)
+        require (velocity <= 127 && gain >= 0.0f && gain <= 1.0f);
 }
 } // namespace
 
