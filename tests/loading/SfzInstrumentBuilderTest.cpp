@@ -1,5 +1,6 @@
 #include "banks/SfzInstrumentBuilder.h"
 #include "banks/SfzSampleDecoder.h"
+#include "support/CompressedSampleWriter.h"
 #include "support/SfzFixture.h"
 #include "support/WavWriter.h"
 
@@ -227,4 +228,40 @@ TEST (SfzInstrumentBuilding, SharesDecodedFilesSkipsBrokenOnesAndBuildsOnce)
     EXPECT_EQ ((*store.builtList (1))[0].samples, (*first)[0].samples + 20);
     EXPECT_EQ (store.sampleCache.size(), 2u);
     EXPECT_EQ (store.sampleCache.at (missing.getFullPathName()), nullptr);
+}
+
+TEST (SampleDecoding, FlacAndOggVorbisFilesDecodeLikeWav)
+{
+    struct FormatCase
+    {
+        const char* name;
+        CompressedFormat format;
+        double levelTolerance; // of the 0.5 peak; Vorbis is lossy
+    };
+    const FormatCase formatCases[] = {
+        { "tone.flac", CompressedFormat::flac, 1.0e-4 },
+        { "tone.ogg", CompressedFormat::oggVorbis, 0.02 },
+    };
+
+    SfzFixture fixture;
+    Formats formats;
+    for (const auto& c : formatCases)
+    {
+        SCOPED_TRACE (c.name);
+        WavWriter tone;
+        tone.sampleRate = 32000;
+        tone.channels = { sineWave (16000, 500.0, 32000.0), sineWave (16000, 500.0, 32000.0) };
+        ASSERT_TRUE (writeCompressed (tone, c.format, fixture.folder().getChildFile (c.name)));
+
+        const auto decoded = decodeSampleFile (formats.manager, fixture.folder().getChildFile (c.name));
+        ASSERT_NE (decoded, nullptr);
+        EXPECT_EQ (decoded->sampleRate, 32000.0);
+        EXPECT_EQ (decoded->samples.size(), 16000u);
+        EXPECT_EQ (decoded->loopStart, -1);
+
+        int peakValue = 0;
+        for (size_t i = 1000; i < 15000; ++i)
+            peakValue = std::max (peakValue, std::abs ((int) decoded->samples[i]));
+        EXPECT_NEAR (peakValue / 32767.0, 0.5, c.levelTolerance);
+    }
 }
