@@ -30,15 +30,12 @@ bool startsWith (const std::string& text, const char* prefix)
     return text.compare (0, std::strlen (prefix), prefix) == 0;
 }
 
-// Where name occurs in line, compared without regard to ASCII case, left to
-// right and without overlap.
-std::vector<size_t> findIgnoringCase (const std::string& line, const std::string& name)
+// Where lowerName occurs in lowerLine (both already lowercased, so the
+// search ignores ASCII case), left to right and without overlap.
+std::vector<size_t> findLowered (const std::string& lowerLine, const std::string& lowerName)
 {
-    const auto lowerLine = sfz::toLowerAscii (line);
-    const auto lowerName = sfz::toLowerAscii (name);
-
     std::vector<size_t> positions;
-    for (auto found = lowerLine.find (lowerName); found != std::string::npos; found = lowerLine.find (lowerName, found + name.size()))
+    for (auto found = lowerLine.find (lowerName); found != std::string::npos; found = lowerLine.find (lowerName, found + lowerName.size()))
         positions.push_back (found);
     return positions;
 }
@@ -196,10 +193,13 @@ bool SfzPreprocessor::expandMacros (std::string& line)
 {
     // Going from the last name to the first in ascending order means that of
     // two names where one begins with the other, the longer goes first.
+    // Most lines hold no macro at all, so the lowercase copy of the line is
+    // made once and again only after a replacement changed the line.
+    auto lowerLine = sfz::toLowerAscii (line);
     for (auto macro = defines.rbegin(); macro != defines.rend(); ++macro)
     {
         const auto& [name, value] = *macro;
-        const auto positions = findIgnoringCase (line, name);
+        const auto positions = findLowered (lowerLine, sfz::toLowerAscii (name));
         if (positions.empty())
             continue;
 
@@ -209,6 +209,7 @@ bool SfzPreprocessor::expandMacros (std::string& line)
         if (value.size() > name.size() && ! spend (positions.size() * (value.size() - name.size())))
             return false;
         line = replaceAt (line, positions, name.size(), value);
+        lowerLine = sfz::toLowerAscii (line);
     }
     return true;
 }
