@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RegionSynthesis.h"
+#include "SfzRegionExtras.h"
 
 #include <array>
 #include <cstddef>
@@ -128,6 +129,9 @@ struct Region
     int16_t bendDownCents = -200;
 
     RegionSynthesis synthesis;
+
+    // What SFZ regions say beyond the fields above; defaults elsewhere.
+    SfzRegionExtras sfz;
 };
 
 using RegionList = std::vector<Region>;

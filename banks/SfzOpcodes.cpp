@@ -84,43 +84,115 @@ struct OpcodeName
 {
     std::string_view name;
     Opcode opcode;
+    bool honoured; // the player acts on it today
 };
 
 // Sorted by name, for a binary search.
 constexpr OpcodeName opcodeNames[] = {
-    { "ampeg_attack", Opcode::ampegAttack },
-    { "ampeg_decay", Opcode::ampegDecay },
-    { "ampeg_delay", Opcode::ampegDelay },
-    { "ampeg_hold", Opcode::ampegHold },
-    { "ampeg_release", Opcode::ampegRelease },
-    { "ampeg_sustain", Opcode::ampegSustain },
-    { "amplitude", Opcode::amplitude },
-    { "bend_down", Opcode::bendDown },
-    { "bend_up", Opcode::bendUp },
-    { "default_path", Opcode::defaultPath },
-    { "end", Opcode::end },
-    { "hikey", Opcode::hikey },
-    { "hivel", Opcode::hivel },
-    { "key", Opcode::key },
-    { "lokey", Opcode::lokey },
-    { "loop_end", Opcode::loopEnd },
-    { "loop_mode", Opcode::loopMode },
-    { "loop_start", Opcode::loopStart },
-    { "loopend", Opcode::loopendOld },
-    { "loopmode", Opcode::loopmodeOld },
-    { "loopstart", Opcode::loopstartOld },
-    { "lorand", Opcode::lorand },
-    { "lovel", Opcode::lovel },
-    { "offset", Opcode::offset },
-    { "pan", Opcode::pan },
-    { "pitch_keycenter", Opcode::pitchKeycenter },
-    { "pitch_keytrack", Opcode::pitchKeytrack },
-    { "sample", Opcode::sample },
-    { "seq_position", Opcode::seqPosition },
-    { "transpose", Opcode::transpose },
-    { "trigger", Opcode::trigger },
-    { "tune", Opcode::tune },
-    { "volume", Opcode::volume },
+    { "amp_keycenter", Opcode::ampKeycenter, false },
+    { "amp_keytrack", Opcode::ampKeytrack, false },
+    { "amp_random", Opcode::ampRandom, false },
+    { "amp_veltrack", Opcode::ampVeltrack, false },
+    { "ampeg_attack", Opcode::ampegAttack, true },
+    { "ampeg_decay", Opcode::ampegDecay, true },
+    { "ampeg_delay", Opcode::ampegDelay, true },
+    { "ampeg_hold", Opcode::ampegHold, true },
+    { "ampeg_release", Opcode::ampegRelease, true },
+    { "ampeg_start", Opcode::ampegStart, false },
+    { "ampeg_sustain", Opcode::ampegSustain, true },
+    { "ampeg_vel2attack", Opcode::ampegVel2attack, false },
+    { "ampeg_vel2decay", Opcode::ampegVel2decay, false },
+    { "ampeg_vel2delay", Opcode::ampegVel2delay, false },
+    { "ampeg_vel2hold", Opcode::ampegVel2hold, false },
+    { "ampeg_vel2release", Opcode::ampegVel2release, false },
+    { "ampeg_vel2sustain", Opcode::ampegVel2sustain, false },
+    { "amplitude", Opcode::amplitude, true },
+    { "bend_down", Opcode::bendDown, false },
+    { "bend_up", Opcode::bendUp, false },
+    { "count", Opcode::count, false },
+    { "cutoff", Opcode::cutoff, false },
+    { "default_path", Opcode::defaultPath, true },
+    { "delay", Opcode::delay, false },
+    { "delay_random", Opcode::delayRandom, false },
+    { "end", Opcode::end, true },
+    { "fil_keycenter", Opcode::filKeycenter, false },
+    { "fil_keytrack", Opcode::filKeytrack, false },
+    { "fil_type", Opcode::filType, false },
+    { "fil_veltrack", Opcode::filVeltrack, false },
+    { "fileg_attack", Opcode::filegAttack, false },
+    { "fileg_decay", Opcode::filegDecay, false },
+    { "fileg_delay", Opcode::filegDelay, false },
+    { "fileg_depth", Opcode::filegDepth, false },
+    { "fileg_hold", Opcode::filegHold, false },
+    { "fileg_release", Opcode::filegRelease, false },
+    { "fileg_start", Opcode::filegStart, false },
+    { "fileg_sustain", Opcode::filegSustain, false },
+    { "filtype", Opcode::filtypeOld, false },
+    { "group", Opcode::group, false },
+    { "hibend", Opcode::hibend, false },
+    { "hichan", Opcode::hichan, false },
+    { "hikey", Opcode::hikey, true },
+    { "hirand", Opcode::hirand, false },
+    { "hivel", Opcode::hivel, true },
+    { "key", Opcode::key, true },
+    { "lobend", Opcode::lobend, false },
+    { "lochan", Opcode::lochan, false },
+    { "lokey", Opcode::lokey, true },
+    { "loop_end", Opcode::loopEnd, true },
+    { "loop_mode", Opcode::loopMode, true },
+    { "loop_start", Opcode::loopStart, true },
+    { "loopend", Opcode::loopendOld, true },
+    { "loopmode", Opcode::loopmodeOld, true },
+    { "loopstart", Opcode::loopstartOld, true },
+    { "lorand", Opcode::lorand, false },
+    { "lovel", Opcode::lovel, true },
+    { "note_offset", Opcode::noteOffset, true },
+    { "note_polyphony", Opcode::notePolyphony, false },
+    { "note_selfmask", Opcode::noteSelfmask, false },
+    { "octave_offset", Opcode::octaveOffset, true },
+    { "off_by", Opcode::offBy, false },
+    { "off_mode", Opcode::offMode, false },
+    { "offset", Opcode::offset, true },
+    { "offset_random", Opcode::offsetRandom, false },
+    { "pan", Opcode::pan, true },
+    { "pitch_keycenter", Opcode::pitchKeycenter, true },
+    { "pitch_keytrack", Opcode::pitchKeytrack, true },
+    { "pitch_random", Opcode::pitchRandom, false },
+    { "pitcheg_attack", Opcode::pitchegAttack, false },
+    { "pitcheg_decay", Opcode::pitchegDecay, false },
+    { "pitcheg_delay", Opcode::pitchegDelay, false },
+    { "pitcheg_depth", Opcode::pitchegDepth, false },
+    { "pitcheg_hold", Opcode::pitchegHold, false },
+    { "pitcheg_release", Opcode::pitchegRelease, false },
+    { "pitcheg_start", Opcode::pitchegStart, false },
+    { "pitcheg_sustain", Opcode::pitchegSustain, false },
+    { "polyphony", Opcode::polyphony, false },
+    { "resonance", Opcode::resonance, false },
+    { "rt_decay", Opcode::rtDecay, false },
+    { "sample", Opcode::sample, true },
+    { "seq_length", Opcode::seqLength, false },
+    { "seq_position", Opcode::seqPosition, false },
+    { "sw_default", Opcode::swDefault, false },
+    { "sw_down", Opcode::swDown, false },
+    { "sw_hikey", Opcode::swHikey, false },
+    { "sw_last", Opcode::swLast, false },
+    { "sw_lokey", Opcode::swLokey, false },
+    { "sw_previous", Opcode::swPrevious, false },
+    { "sw_up", Opcode::swUp, false },
+    { "transpose", Opcode::transpose, true },
+    { "trigger", Opcode::trigger, false },
+    { "tune", Opcode::tune, true },
+    { "volume", Opcode::volume, true },
+    { "xf_keycurve", Opcode::xfKeycurve, false },
+    { "xf_velcurve", Opcode::xfVelcurve, false },
+    { "xfin_hikey", Opcode::xfinHikey, false },
+    { "xfin_hivel", Opcode::xfinHivel, false },
+    { "xfin_lokey", Opcode::xfinLokey, false },
+    { "xfin_lovel", Opcode::xfinLovel, false },
+    { "xfout_hikey", Opcode::xfoutHikey, false },
+    { "xfout_hivel", Opcode::xfoutHivel, false },
+    { "xfout_lokey", Opcode::xfoutLokey, false },
+    { "xfout_lovel", Opcode::xfoutLovel, false },
 };
 
 constexpr bool isSortedByName()
@@ -132,14 +204,18 @@ constexpr bool isSortedByName()
 }
 
 static_assert (isSortedByName());
-static_assert (std::size (opcodeNames) == (size_t) Opcode::count);
+static_assert (std::size (opcodeNames) == (size_t) Opcode::numOpcodes);
+
+const OpcodeName* entryNamed (std::string_view name)
+{
+    const auto found = std::lower_bound (std::begin (opcodeNames), std::end (opcodeNames), name, [] (const OpcodeName& entry, std::string_view key) { return entry.name < key; });
+    return found != std::end (opcodeNames) && found->name == name ? found : nullptr;
+}
 
 std::optional<Opcode> opcodeNamed (std::string_view name)
 {
-    const auto found = std::lower_bound (std::begin (opcodeNames), std::end (opcodeNames), name, [] (const OpcodeName& entry, std::string_view key) { return entry.name < key; });
-    if (found == std::end (opcodeNames) || found->name != name)
-        return std::nullopt;
-    return found->opcode;
+    const auto* entry = entryNamed (name);
+    return entry != nullptr ? std::optional<Opcode> (entry->opcode) : std::nullopt;
 }
 
 struct LoopModeName
@@ -161,8 +237,43 @@ RegionOpcodes::RegionOpcodes (const SfzHeaderLevels& levels)
 {
     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
         for (const auto& [name, value] : *level)
+        {
             if (const auto opcode = opcodeNamed (name))
                 values[(size_t) *opcode] = &value;
+            else
+                addVelcurvePoint (name, value);
+        }
+}
+
+void RegionOpcodes::addVelcurvePoint (const std::string& name, const std::string& value)
+{
+    constexpr std::string_view prefix = "amp_velcurve_";
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 || name.compare (0, prefix.size(), prefix) != 0)
+        return;
+
+    int velocity = 0;
+    for (auto i = prefix.size(); i < name.size(); ++i)
+    {
+        if (! isDigit (name[i]))
+            return;
+        velocity = velocity * 10 + (name[i] - '0');
+    }
+    if (velocity > 127)
+        return;
+
+    for (auto& point : velcurvePoints)
+        if (point.first == velocity)
+        {
+            point.second = &value;
+            return;
+        }
+    velcurvePoints.emplace_back (velocity, &value);
+}
+
+bool isHonoured (std::string_view name)
+{
+    const auto* entry = entryNamed (name);
+    return entry != nullptr && entry->honoured;
 }
 
 std::string text (const RegionOpcodes& opcodes, Opcode opcode)

@@ -6,26 +6,63 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quenvar::sfz
 {
-// The opcodes the reader honours; every other opcode is ignored.
+// The opcodes the reader knows: those the player honours, and those read
+// into SfzRegionExtras for the voice pool to act on (see isHonoured).
 enum class Opcode
 {
+    ampKeycenter,
+    ampKeytrack,
+    ampRandom,
+    ampVeltrack,
     ampegAttack,
     ampegDecay,
     ampegDelay,
     ampegHold,
     ampegRelease,
+    ampegStart,
     ampegSustain,
+    ampegVel2attack,
+    ampegVel2decay,
+    ampegVel2delay,
+    ampegVel2hold,
+    ampegVel2release,
+    ampegVel2sustain,
     amplitude,
     bendDown,
     bendUp,
+    count,
+    cutoff,
     defaultPath,
+    delay,
+    delayRandom,
     end,
+    filKeycenter,
+    filKeytrack,
+    filType,
+    filVeltrack,
+    filegAttack,
+    filegDecay,
+    filegDelay,
+    filegDepth,
+    filegHold,
+    filegRelease,
+    filegStart,
+    filegSustain,
+    filtypeOld,
+    group,
+    hibend,
+    hichan,
     hikey,
+    hirand,
     hivel,
     key,
+    lobend,
+    lochan,
     lokey,
     loopEnd,
     loopMode,
@@ -35,17 +72,54 @@ enum class Opcode
     loopstartOld,
     lorand,
     lovel,
+    notePolyphony,
+    noteSelfmask,
+    offBy,
+    offMode,
+    noteOffset,
+    octaveOffset,
     offset,
+    offsetRandom,
     pan,
     pitchKeycenter,
     pitchKeytrack,
+    pitchRandom,
+    pitchegAttack,
+    pitchegDecay,
+    pitchegDelay,
+    pitchegDepth,
+    pitchegHold,
+    pitchegRelease,
+    pitchegStart,
+    pitchegSustain,
+    polyphony,
+    resonance,
+    rtDecay,
     sample,
+    seqLength,
     seqPosition,
+    swDefault,
+    swDown,
+    swHikey,
+    swLast,
+    swLokey,
+    swPrevious,
+    swUp,
     transpose,
     trigger,
     tune,
     volume,
-    count
+    xfKeycurve,
+    xfVelcurve,
+    xfinHikey,
+    xfinHivel,
+    xfinLokey,
+    xfinLovel,
+    xfoutHikey,
+    xfoutHivel,
+    xfoutLokey,
+    xfoutLovel,
+    numOpcodes
 };
 
 // The values of the honoured opcodes that apply to one region, gathered in
@@ -60,9 +134,21 @@ public:
     // The value text, or null when no level gives the opcode.
     const std::string* find (Opcode opcode) const { return values[(size_t) opcode]; }
 
+    // The points of "amp_velcurve_N" (N a velocity 0..127), in the order
+    // first given, each with the value of the last level that gives it.
+    using VelcurvePoint = std::pair<int, const std::string*>;
+    const std::vector<VelcurvePoint>& velcurve() const { return velcurvePoints; }
+
 private:
-    std::array<const std::string*, (size_t) Opcode::count> values {};
+    void addVelcurvePoint (const std::string& name, const std::string& value);
+
+    std::array<const std::string*, (size_t) Opcode::numOpcodes> values {};
+    std::vector<VelcurvePoint> velcurvePoints;
 };
+
+// Whether the player acts on an opcode today; false for the opcodes kept
+// only as data for the voice pool and for names the reader does not know.
+bool isHonoured (std::string_view name);
 
 // Conversions from opcode values to the instrument model's units. Every
 // reader of a number takes the value text as a decimal number and gives 0

@@ -2,38 +2,10 @@
 
 #include "SfzText.h"
 
-#include <filesystem>
-
 namespace quenvar
 {
 namespace
 {
-struct RawText
-{
-    std::string text; // UTF-8
-    size_t bytesRead = 0;
-};
-
-// Reads at most maxBytes + 1 bytes, so the caller can tell that a file is
-// larger than it may handle. Only regular files are read: a device or a pipe
-// named in an include could otherwise block or never end.
-RawText readText (const juce::File& file, size_t maxBytes)
-{
-    std::error_code error;
-    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
-        return {};
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock data;
-    const auto wanted = (size_t) juce::jmin ((juce::int64) maxBytes + 1, in.getTotalLength());
-    data.setSize (wanted);
-    const auto got = juce::jmax (0, in.read (data.getData(), (int) juce::jmin (wanted, (size_t) std::numeric_limits<int>::max())));
-    return { juce::String::createStringFromData (data.getData(), got).toStdString(), (size_t) got };
-}
-
 std::vector<std::string> splitLines (const std::string& text)
 {
     std::vector<std::string> lines;
@@ -58,15 +30,12 @@ bool startsWith (const std::string& text, const char* prefix)
     return text.compare (0, std::strlen (prefix), prefix) == 0;
 }
 
-// Where name occurs in line, compared without regard to ASCII case, left to
-// right and without overlap.
-std::vector<size_t> findIgnoringCase (const std::string& line, const std::string& name)
+// Where lowerName occurs in lowerLine (both already lowercased, so the
+// search ignores ASCII case), left to right and without overlap.
+std::vector<size_t> findLowered (const std::string& lowerLine, const std::string& lowerName)
 {
-    const auto lowerLine = sfz::toLowerAscii (line);
-    const auto lowerName = sfz::toLowerAscii (name);
-
     std::vector<size_t> positions;
-    for (auto found = lowerLine.find (lowerName); found != std::string::npos; found = lowerLine.find (lowerName, found + name.size()))
+    for (auto found = lowerLine.find (lowerName); found != std::string::npos; found = lowerLine.find (lowerName, found + lowerName.size()))
         positions.push_back (found);
     return positions;
 }
@@ -155,9 +124,10 @@ const SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& fi
     if (cached != fileTexts.end())
         return cached->second;
 
-    const auto raw = readText (file, workLeft);
-    const auto cost = std::max (raw.bytesRead, raw.text.size()) + 1;
-    return fileTexts.emplace (key, FileText { splitLines (removeBlockComments (raw.text)), cost }).first->second;
+    const auto bytes = files.read (file, workLeft);
+    const auto text = juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
+    const auto cost = std::max (bytes.size(), text.size()) + 1;
+    return fileTexts.emplace (key, FileText { splitLines (removeBlockComments (text)), cost }).first->second;
 }
 
 void SfzPreprocessor::handleLine (std::string line, const juce::File& file, int depth, std::string& output)
@@ -223,10 +193,13 @@ bool SfzPreprocessor::expandMacros (std::string& line)
 {
     // Going from the last name to the first in ascending order means that of
     // two names where one begins with the other, the longer goes first.
+    // Most lines hold no macro at all, so the lowercase copy of the line is
+    // made once and again only after a replacement changed the line.
+    auto lowerLine = sfz::toLowerAscii (line);
     for (auto macro = defines.rbegin(); macro != defines.rend(); ++macro)
     {
         const auto& [name, value] = *macro;
-        const auto positions = findIgnoringCase (line, name);
+        const auto positions = findLowered (lowerLine, sfz::toLowerAscii (name));
         if (positions.empty())
             continue;
 
@@ -236,6 +209,7 @@ bool SfzPreprocessor::expandMacros (std::string& line)
         if (value.size() > name.size() && ! spend (positions.size() * (value.size() - name.size())))
             return false;
         line = replaceAt (line, positions, name.size(), value);
+        lowerLine = sfz::toLowerAscii (line);
     }
     return true;
 }

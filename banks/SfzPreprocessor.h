@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SfzFileSource.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -12,10 +14,19 @@ namespace quenvar
 // into one plain text with comments removed, "#define" lines taken out and
 // macros replaced. One preprocessor serves one parse: its macro map is shared
 // by the main file and every file it includes, so a macro defined in an
-// included file is visible after the "#include" line.
+// included file is visible after the "#include" line. Files are read
+// through the given source, which must outlive the preprocessor.
 class SfzPreprocessor
 {
 public:
+    // workLimit is maximumWork for banks; the fuzz target gives a smaller
+    // one, so that inputs which merely run into the limit stay quick while
+    // the limit's handling is still exercised.
+    explicit SfzPreprocessor (SfzFileSource& source, size_t workLimit = maximumWork) :
+        files (source), workLeft (workLimit)
+    {
+    }
+
     // Includes nest at most this many levels below the main file.
     static constexpr int maximumIncludeDepth = 8;
 
@@ -56,10 +67,11 @@ private:
 
     // Names compare without regard to case, and the map keeps them sorted in
     // ascending case-insensitive order, which the expansion relies on.
+    SfzFileSource& files;
     std::map<std::string, std::string, CaseInsensitiveLess> defines;
     // A file included many times is read once per parse.
     std::map<juce::String, FileText> fileTexts;
-    size_t workLeft = maximumWork;
+    size_t workLeft;
     bool exhausted = false;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SfzOpcodeUsage.h"
+#include "SfzPreprocessor.h"
 #include "SfzRegionDef.h"
 
 #include <juce_core/juce_core.h>
@@ -15,4 +17,13 @@ namespace quenvar
 // are ignored and the reader never fails: a missing or unreadable file, or
 // one without playable regions, gives an empty list.
 std::vector<SfzRegionDef> parseSfzFile (const juce::File& file);
+
+// The same, reading the file and its includes through source instead of
+// from disk, with at most workLimit bytes of preprocessing work (see
+// SfzPreprocessor::maximumWork).
+std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit = SfzPreprocessor::maximumWork);
+
+// The same, from disk, also counting into usage the opcodes of every
+// region it yields.
+std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzOpcodeUsage& usage);
 } // namespace quenvar

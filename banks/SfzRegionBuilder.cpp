@@ -1,5 +1,6 @@
 #include "SfzRegionBuilder.h"
 
+#include "SfzExtrasBuilder.h"
 #include "SfzOpcodes.h"
 #include "SfzText.h"
 
@@ -141,6 +142,7 @@ std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, i
     setLevel (region, opcodes);
     setEnvelope (region, opcodes);
     setSampleWindow (definition, opcodes);
+    region.sfz = buildSfzExtras (opcodes, noteOffset);
     return definition;
 }
 } // namespace quenvar

@@ -1,5 +1,6 @@
 #include "banks/SfzInstrumentBuilder.h"
 #include "banks/SfzSampleDecoder.h"
+#include "support/CompressedSampleWriter.h"
 #include "support/SfzFixture.h"
 #include "support/WavWriter.h"
 
@@ -285,4 +286,40 @@ TEST (SfzInstrumentBuilding, AStereoSampleGivesALeftAndARightRegionThatPair)
     EXPECT_EQ (regions[3].stereoPair, regions[4].stereoPair);
     EXPECT_NE (regions[0].stereoPair, regions[3].stereoPair) << "two notes' worth of one file are two pairs";
     EXPECT_EQ (regions[3].samples, regions[0].samples) << "one decoded copy per file";
+}
+
+TEST (SampleDecoding, FlacAndOggVorbisFilesDecodeLikeWav)
+{
+    struct FormatCase
+    {
+        const char* name;
+        CompressedFormat format;
+        double levelTolerance; // of the 0.5 peak; Vorbis is lossy
+    };
+    const FormatCase formatCases[] = {
+        { "tone.flac", CompressedFormat::flac, 1.0e-4 },
+        { "tone.ogg", CompressedFormat::oggVorbis, 0.02 },
+    };
+
+    SfzFixture fixture;
+    Formats formats;
+    for (const auto& c : formatCases)
+    {
+        SCOPED_TRACE (c.name);
+        WavWriter tone;
+        tone.sampleRate = 32000;
+        tone.channels = { sineWave (16000, 500.0, 32000.0) };
+        ASSERT_TRUE (writeCompressed (tone, c.format, fixture.folder().getChildFile (c.name)));
+
+        const auto decoded = decodeSampleFile (formats.manager, fixture.folder().getChildFile (c.name));
+        ASSERT_NE (decoded, nullptr);
+        EXPECT_EQ (decoded->sampleRate, 32000.0);
+        EXPECT_EQ (decoded->samples.size(), 16000u);
+        EXPECT_EQ (decoded->loopStart, -1);
+
+        int peakValue = 0;
+        for (size_t i = 1000; i < 15000; ++i)
+            peakValue = std::max (peakValue, std::abs ((int) decoded->samples[i]));
+        EXPECT_NEAR (peakValue / 32767.0, 0.5, c.levelTolerance);
+    }
 }

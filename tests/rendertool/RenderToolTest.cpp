@@ -48,6 +48,32 @@ TEST_F (RenderTool, ListsTheInstrumentsOfARealBank)
     EXPECT_TRUE (hasPiano);
 }
 
+TEST_F (RenderTool, VerboseListShowsTheOpcodesEachSfzInstrumentIgnores)
+{
+    const auto bank = work.getChildFile ("sfz");
+    ASSERT_TRUE (writeSfzSineBank (bank, { { "Plain", 69 } }).exists());
+    ASSERT_TRUE (bank.getChildFile ("Strings/Filtered.sfz").create().ok());
+    ASSERT_TRUE (bank.getChildFile ("Strings/Filtered.sfz").replaceWithText ("<group> cutoff=800 seq_length=2\n"
+                                                                             "<region> sample=../sine.wav key=60\n"
+                                                                             "<region> sample=../sine.wav key=62 sw_last=c1\n"));
+
+    const auto result = runRender ({ "--list", "--verbose", bank.getFullPathName() }, work);
+    ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+    // Instruments come sorted by path; each line of theirs is followed by
+    // its report. sample, key and loop_mode are honoured; pitch_keycenter too.
+    const auto expected = juce::StringArray ({ "0\t0\t0\tPlain",
+                                               "\thonoured\t3 of 3 opcode uses",
+                                               "1\t0\t1\tStrings/Filtered",
+                                               "\thonoured\t4 of 9 opcode uses",
+                                               "\tignored\tcutoff\t2",
+                                               "\tignored\tseq_length\t2",
+                                               "\tignored\tsw_last\t1" });
+    EXPECT_EQ (juce::StringArray::fromLines (result.output.trimEnd()), expected) << result.output;
+
+    EXPECT_NE (runRender ({ "--verbose", bank.getFullPathName(), "in.mid", "out.wav" }, work).exitCode, 0);
+}
+
 TEST_F (RenderTool, RendersNotesAtTheirTimesAndPitches)
 {
     const auto bank = writeSineBank (work);

@@ -151,7 +151,8 @@ TEST (SfzPreprocessor, ExponentialGrowthStopsAtTheWorkLimit)
     }
     sfz.write ("f9.sfzh", "<region> sample=a.wav");
 
-    SfzPreprocessor preprocessor;
+    SfzDiskFiles disk;
+    SfzPreprocessor preprocessor (disk);
     const auto text = preprocessor.preprocess (sfz.write ("main.sfz", "#include \"f1.sfzh\""));
     EXPECT_TRUE (preprocessor.wasCutShort());
     EXPECT_LE (text.size(), SfzPreprocessor::maximumWork);
@@ -161,7 +162,7 @@ TEST (SfzPreprocessor, ExponentialGrowthStopsAtTheWorkLimit)
     juce::String macros;
     for (char name = 'b'; name <= 'z'; ++name)
         macros << "#define $" << name << " $" << (char) (name - 1) << "$" << (char) (name - 1) << "\n";
-    SfzPreprocessor expander;
+    SfzPreprocessor expander (disk);
     const auto expanded = expander.preprocess (sfz.write ("macros.sfz", macros + "<region> sample=$z"));
     EXPECT_TRUE (expander.wasCutShort());
     EXPECT_LE (expanded.size(), SfzPreprocessor::maximumWork);
@@ -194,4 +195,32 @@ TEST (SfzPreprocessor, ReadsTextEncodings)
     ASSERT_EQ (regions.size(), 1u);
     EXPECT_EQ (regions[0].region.loKey, 5);
     EXPECT_EQ (regions[0].samplePath, sfz.folder().getChildFile (juce::CharPointer_UTF8 ("Viol\xc3\xadn.wav")).getFullPathName());
+}
+
+TEST (SfzPreprocessor, ReadsFromMemoryWithoutTouchingTheDisk)
+{
+    // A folder that does not exist: every text comes from the source.
+    const juce::File root ("/nonexistent-velmora/bank");
+    SfzMemoryFiles files;
+    files.add (root.getChildFile ("inc/a.sfzh"), "#define $K 7\n<region> sample=a.wav lokey=1\n#include \"../b.sfzh\"");
+    files.add (root.getChildFile ("b.sfzh"), "<region> sample=b.wav lokey=$K");
+    files.add (root.getChildFile ("main.sfz"), "#include \"inc\\a.sfzh\"\n#include \"missing.sfzh\"\n<region> sample=c.wav lokey=$K");
+
+    const auto regions = parseSfzFile (root.getChildFile ("main.sfz"), files);
+    EXPECT_EQ (loKeys (regions), (std::vector<int> { 1, 7, 7 }));
+    ASSERT_EQ (regions.size(), 3u);
+    EXPECT_EQ (regions[1].samplePath, root.getChildFile ("b.wav").getFullPathName());
+    EXPECT_TRUE (parseSfzFile (root.getChildFile ("other.sfz"), files).empty());
+}
+
+TEST (SfzPreprocessor, WorkLimitCanBeLowered)
+{
+    const juce::File root ("/nonexistent-velmora");
+    const std::string text = "<region> sample=a.wav\n#include \"main.sfz\"";
+    SfzMemoryFiles files;
+    files.add (root.getChildFile ("main.sfz"), text);
+
+    // Each inclusion costs the file's size plus one.
+    EXPECT_EQ (parseSfzFile (root.getChildFile ("main.sfz"), files).size(), 9u);
+    EXPECT_EQ (parseSfzFile (root.getChildFile ("main.sfz"), files, (text.size() + 1) * 3).size(), 3u);
 }

@@ -1,4 +1,5 @@
 #include "OfflineRenderer.h"
+#include "OpcodeReport.h"
 #include "RenderOptions.h"
 
 #include "language/Language.h"
@@ -41,12 +42,14 @@ bool loadBank (QuenvarAudioProcessor& processor, const juce::File& bank, juce::S
     return true;
 }
 
-void listInstruments (const SF2File& bank)
+void listInstruments (const SF2File& bank, const RenderOptions& options)
 {
     for (size_t i = 0; i < bank.presets.size(); ++i)
     {
         const auto& preset = bank.presets[i];
         std::cout << i << '\t' << preset.bank << '\t' << preset.program << '\t' << preset.name << '\n';
+        if (options.verbose)
+            reportSfzOpcodes (bank, options.bank, i, std::cout);
     }
 }
 
@@ -106,7 +109,7 @@ int run (const RenderOptions& options)
 
     if (options.listOnly)
     {
-        listInstruments (*processor.getCurrentBank());
+        listInstruments (*processor.getCurrentBank(), options);
         return 0;
     }
 

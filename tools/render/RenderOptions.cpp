@@ -130,7 +130,7 @@ juce::File fileFromArgument (const juce::String& argument)
 
 juce::String renderUsage()
 {
-    return "usage: velmora-render --list BANK\n"
+    return "usage: velmora-render --list [--verbose] BANK\n"
            "       velmora-render BANK IN.mid OUT.wav [--instrument N | --instrument-name NAME]\n"
            "              [--rate 48000] [--block 512] [--bits 16|24|32f] [--gain DB]\n"
            "              [--attack X] [--release X] [--reverb-mix X] [--reverb-size X]\n"
@@ -149,6 +149,11 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
             options.listOnly = true;
             continue;
         }
+        if (arg == "--verbose")
+        {
+            options.verbose = true;
+            continue;
+        }
         if (arg.startsWith ("--"))
         {
             if (i + 1 >= args.size())
@@ -162,6 +167,9 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
 
     if (options.instrumentIndex.has_value() && options.instrumentName.has_value())
         return fail (error, "give either --instrument or --instrument-name, not both");
+
+    if (options.verbose && ! options.listOnly)
+        return fail (error, "--verbose goes with --list");
 
     const int expected = options.listOnly ? 1 : 3;
     if (positional.size() != expected)

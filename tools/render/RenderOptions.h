@@ -10,6 +10,7 @@ namespace quenvar::render
 struct RenderOptions
 {
     bool listOnly = false;
+    bool verbose = false; // with --list: the opcodes each SFZ instrument uses that the player ignores
     juce::File bank;
     juce::File midiFile;
     juce::File output;
