@@ -30,6 +30,47 @@ float relativeVolumeExpressionGain (int volume, int expression) noexcept
     static const float powerOnGain = volumeExpressionGain (100, 127);
     return volumeExpressionGain (volume, expression) / powerOnGain;
 }
+
+// What an SFZ region's controller amounts (amplitude_onccN, volume_onccN,
+// pan_onccN, tune_onccN) add at the channel's current values: each amount is
+// given at 127 and scales in proportion below it.
+struct ControllerEffect
+{
+    float gain = 1.0f;
+    float pan = 0.0f; // -50..+50 like a region's pan
+    double cents = 0.0;
+};
+
+ControllerEffect controllerEffect (const Region& region, const ChannelState& channel) noexcept
+{
+    ControllerEffect effect;
+    float decibels = 0.0f;
+    for (int i = 0; i < region.numControllerAmounts; ++i)
+    {
+        const auto& a = region.controllerAmounts[(size_t) i];
+        const float scaled = a.amount * (float) channel.controller (a.controller) / 127.0f;
+        switch (a.target)
+        {
+            case Region::ControllerTarget::amplitudePercent:
+                effect.gain *= std::max (0.0f, 1.0f + scaled / 100.0f);
+                break;
+            case Region::ControllerTarget::volumeDecibels:
+                decibels += scaled;
+                break;
+            case Region::ControllerTarget::panPercent:
+                effect.pan += scaled / 2.0f;
+                break;
+            case Region::ControllerTarget::tuneCents:
+                effect.cents += scaled;
+                break;
+            default: // the envelope's amounts apply at note-on
+                break;
+        }
+    }
+    if (decibels != 0.0f)
+        effect.gain *= std::pow (10.0f, decibels / 20.0f);
+    return effect;
+}
 } // namespace
 
 OrchestraVoice::OrchestraVoice (const std::atomic<float>* attackScaleToFollow,
@@ -129,7 +170,10 @@ float OrchestraVoice::controllerGainTarget() const noexcept
 {
     if (playing.channel == nullptr)
         return 1.0f;
-    return relativeVolumeExpressionGain (playing.channel->controller (7), playing.channel->controller (11));
+    const float gain = relativeVolumeExpressionGain (playing.channel->controller (7), playing.channel->controller (11));
+    if (playing.region == nullptr || playing.region->numControllerAmounts == 0)
+        return gain;
+    return gain * controllerEffect (*playing.region, *playing.channel).gain;
 }
 
 // The channel's level, pan and pitch, read once per rendered block: the
@@ -143,8 +187,13 @@ void OrchestraVoice::followChannel() noexcept
 
     playing.controllerGain.setTarget (controllerGainTarget());
 
+    const auto& r = *playing.region;
+    ControllerEffect effect;
+    if (r.numControllerAmounts > 0)
+        effect = controllerEffect (r, *channel);
+
     // The pan controller turns the region's place by up to a full side.
-    const float pan = playing.regionPan + 50.0f * controllerPanPosition (channel->controller (10));
+    const float pan = playing.regionPan + effect.pan + 50.0f * controllerPanPosition (channel->controller (10));
     const auto placed = panGains (pan);
     const auto recording = panGains (playing.channelPan);
     playing.leftGain = placed.left * recording.left;
@@ -156,7 +205,6 @@ void OrchestraVoice::followChannel() noexcept
     {
         // An SFZ region sets the wheel's reach itself, each way apart.
         const double wheel = (channel->pitchWheel() - ChannelState::wheelCentre) / 8192.0;
-        const auto& r = *playing.region;
         cents = wheel * (wheel >= 0.0 ? r.bendUpCents : -r.bendDownCents) + channel->fineTuningCents()
                 + 100.0 * channel->coarseTuningSemitones();
     }
@@ -164,7 +212,7 @@ void OrchestraVoice::followChannel() noexcept
     {
         cents = channel->pitchOffsetCents();
     }
-    playing.pitchWheelSemitones = (float) (cents / 100.0);
+    playing.pitchWheelSemitones = (float) ((cents + effect.cents) / 100.0);
 }
 
 void OrchestraVoice::updatePitchRatio() noexcept

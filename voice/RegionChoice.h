@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../banks/Region.h"
+#include "ChannelState.h"
 
 #include <array>
 
@@ -40,4 +41,8 @@ struct NoteLayers
 // as the SoundFont standard asks of linked samples, so they stay in phase
 // even when their own tunings differ.
 NoteLayers chooseRegions (const RegionList& regions, int note, int velocity, bool reachBeyondEdges) noexcept;
+
+// Drops the layers whose region asks for a controller outside its range
+// (SFZ loccN/hiccN) on this channel, keeping the others in order.
+void keepLayersInControllerRange (NoteLayers& layers, const ChannelState& channel) noexcept;
 } // namespace quenvar

@@ -68,7 +68,9 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity)
         return;
 
     const auto& regions = bank->regionsForPreset (sound->presetIndex.load());
-    const auto layers = chooseRegions (regions, midiNoteNumber, midiVelocity (velocity), bank->sfz != nullptr);
+    auto layers = chooseRegions (regions, midiNoteNumber, midiVelocity (velocity), bank->sfz != nullptr);
+    if (channelStates != nullptr)
+        keepLayersInControllerRange (layers, channelStates->channel (midiChannel));
     if (layers.count == 0)
         return;
 

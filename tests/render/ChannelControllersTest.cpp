@@ -1,4 +1,6 @@
 #include "RenderRig.h"
+#include "support/SfzFixture.h"
+#include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -239,5 +241,65 @@ TEST (ChannelControllers, SustainAndSostenutoHoldExactlyTheirNotes)
 
         rig.blocks (3, { { cc (c.pedal, 0), 0 } });
         EXPECT_EQ (heldNotes (rig.processor.synth), std::vector<int> { 64 }) << c.what << ": lifted, only the key down";
+    }
+}
+
+namespace
+{
+// One SFZ region over the whole keyboard looping a constant 0.5, with the
+// given extra opcodes, played on key 60 after controller 20 is set; the
+// level of both sides at the end.
+std::pair<float, float> sfzLevels (const juce::String& opcodes, int controller20)
+{
+    SfzFixture fixture;
+    WavWriter wav;
+    wav.channels = { std::vector<float> (4800, 0.5f) };
+    wav.sampleRate = 48000;
+    wav.loop = WavWriter::Loop { 0, 4799 };
+    wav.writeTo (fixture.folder().getChildFile ("c.wav"));
+    fixture.write ("c.sfz",
+                   "<region> sample=c.wav loop_mode=loop_continuous ampeg_release=0.01 " + opcodes + "\n");
+
+    RenderRig rig;
+    rig.setParameter ("gain", 0.0f);
+    rig.setParameter ("reverbMix", 0.0f);
+    loadBankFile (rig.processor, fixture.folder());
+    // The loader builds an SFZ instrument's regions off the audio thread.
+    const auto bank = rig.processor.getCurrentBank();
+    for (int waited = 0; bank != nullptr && bank->sfz != nullptr && bank->sfz->builtList (0) == nullptr && waited < 5000;
+         waited += 10)
+        juce::Thread::sleep (10);
+
+    const auto sound = rig.blocks (3, { { cc (20, controller20), 0 }, { keyDown (60), 0 } });
+    return { lastSample (sound, 0), lastSample (sound, 1) };
+}
+} // namespace
+
+TEST (ChannelControllers, SfzControllerOpcodesFollowTheirController)
+{
+    const auto plain = sfzLevels ("", 0);
+    ASSERT_GT (plain.first, 0.1f);
+
+    struct Case
+    {
+        const char* opcodes;
+        int value;
+        float left, right; // of the plain region's level
+    };
+    const float minusSixDb = std::pow (10.0f, -6.0f / 20.0f);
+    for (const auto& c : { Case { "volume_oncc20=-6", 127, minusSixDb, minusSixDb },
+                           Case { "volume_oncc20=-6", 0, 1.0f, 1.0f },
+                           Case { "amplitude_oncc20=-50", 127, 0.5f, 0.5f },
+                           Case { "amplitude_oncc20=-50", 64, 1.0f - 0.5f * 64.0f / 127.0f, 1.0f - 0.5f * 64.0f / 127.0f },
+                           Case { "pan_oncc20=100", 127, 0.0f, 1.0f },
+                           Case { "pan_oncc20=-100", 127, 1.0f, 0.0f },
+                           Case { "pan_oncc20=-100", 0, 1.0f, 1.0f },
+                           Case { "locc20=64 hicc20=127", 0, 0.0f, 0.0f },
+                           Case { "locc20=64 hicc20=127", 100, 1.0f, 1.0f },
+                           Case { "locc20=0 hicc20=63", 100, 0.0f, 0.0f } })
+    {
+        const auto levels = sfzLevels (c.opcodes, c.value);
+        EXPECT_NEAR (levels.first / plain.first, c.left, 1.0e-4f) << c.opcodes << " at " << c.value;
+        EXPECT_NEAR (levels.second / plain.second, c.right, 1.0e-4f) << c.opcodes << " at " << c.value;
     }
 }
