@@ -1,6 +1,7 @@
 #include "OrchestraVoice.h"
 
 #include "ControllerCurves.h"
+#include "RegionChoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +49,7 @@ ControllerEffect controllerEffect (const Region& region, const ChannelState& cha
     for (int i = 0; i < region.numControllerAmounts; ++i)
     {
         const auto& a = region.controllerAmounts[(size_t) i];
-        const float scaled = a.amount * (float) channel.controller (a.controller) / 127.0f;
+        const float scaled = a.amount * (float) regionControllerValue (region, channel, a.controller) / 127.0f;
         switch (a.target)
         {
             case Region::ControllerTarget::amplitudePercent:

@@ -249,7 +249,7 @@ namespace
 // One SFZ region over the whole keyboard looping a constant 0.5, with the
 // given extra opcodes, played on key 60 after controller 20 is set; the
 // level of both sides at the end.
-std::pair<float, float> sfzLevels (const juce::String& opcodes, int controller20)
+std::pair<float, float> sfzLevels (const juce::String& opcodes, int controller20, bool setController = true)
 {
     SfzFixture fixture;
     WavWriter wav;
@@ -270,7 +270,8 @@ std::pair<float, float> sfzLevels (const juce::String& opcodes, int controller20
          waited += 10)
         juce::Thread::sleep (10);
 
-    const auto sound = rig.blocks (3, { { cc (20, controller20), 0 }, { keyDown (60), 0 } });
+    const auto sound = setController ? rig.blocks (3, { { cc (20, controller20), 0 }, { keyDown (60), 0 } })
+                                     : rig.blocks (3, { { keyDown (60), 0 } });
     return { lastSample (sound, 0), lastSample (sound, 1) };
 }
 } // namespace
@@ -302,4 +303,12 @@ TEST (ChannelControllers, SfzControllerOpcodesFollowTheirController)
         EXPECT_NEAR (levels.first / plain.first, c.left, 1.0e-4f) << c.opcodes << " at " << c.value;
         EXPECT_NEAR (levels.second / plain.second, c.right, 1.0e-4f) << c.opcodes << " at " << c.value;
     }
+
+    // set_ccN starts the controller until a message moves it.
+    const auto started = sfzLevels ("set_cc20=127 amplitude_oncc20=-50", 0, false);
+    EXPECT_NEAR (started.first / plain.first, 0.5f, 1.0e-4f) << "never moved: the instrument's start value";
+    const auto moved = sfzLevels ("set_cc20=127 amplitude_oncc20=-50", 0, true);
+    EXPECT_NEAR (moved.first / plain.first, 1.0f, 1.0e-4f) << "moved to 0 by a message";
+    const auto gated = sfzLevels ("set_cc20=100 locc20=64 hicc20=127", 0, false);
+    EXPECT_NEAR (gated.first / plain.first, 1.0f, 1.0e-4f) << "the range reads the start value too";
 }
