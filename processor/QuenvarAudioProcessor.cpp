@@ -35,6 +35,9 @@ QuenvarAudioProcessor::QuenvarAudioProcessor()
     reverbMixValue = parameters.getRawParameterValue ("reverbMix");
     reverbSizeValue = parameters.getRawParameterValue ("reverbSize");
 
+    // The synthesiser writes every channel's controllers, wheel and
+    // pressure at the sample each message arrives, for its voices to read.
+    synth.followChannels (channelStates);
     addPlaceholderSound();
 
     // The bundle's description is written at build time: it must not touch
@@ -93,10 +96,6 @@ void QuenvarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // then go to its only position, 0, which the synthesiser still plays:
     // spread over "no samples" they would fall before the block and be lost.
     keyboardState.processNextMidiBuffer (midi, 0, std::max (numSamples, 1), true);
-
-    // Every channel's controllers, wheel and pressure, for the voices to read.
-    for (const auto metadata : midi)
-        channelStates.handle (metadata.data, metadata.numBytes);
 
     // Every program change of the block is applied before rendering, so a
     // note earlier in the block already plays the new instrument.

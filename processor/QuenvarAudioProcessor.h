@@ -88,7 +88,8 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
-    // Written by processBlock from the MIDI it receives; read by the voices.
+    // Written by the synthesiser as each MIDI message arrives; read by the
+    // voices.
     ChannelStates channelStates;
     DescargaBancos downloader;
 

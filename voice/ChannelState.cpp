@@ -76,6 +76,8 @@ void ChannelState::resetToPowerOn() noexcept
 {
     for (auto& value : controllers)
         value.store (0, relaxed);
+    for (auto& set : controllersSet)
+        set.store (false, relaxed);
     controllers[volume].store (100, relaxed);
     controllers[pan].store (64, relaxed);
     controllers[balance].store (64, relaxed);
@@ -119,6 +121,7 @@ void ChannelState::controllerChanged (int number, int value) noexcept
         return;
     }
     controllers[(size_t) number].store ((uint8_t) value, relaxed);
+    controllersSet[(size_t) number].store (true, relaxed);
 
     switch (number)
     {
@@ -154,6 +157,11 @@ void ChannelState::polyPressureChanged (int note, int value) noexcept
 int ChannelState::controller (int number) const noexcept
 {
     return number >= 0 && number < 128 ? controllers[(size_t) number].load (relaxed) : 0;
+}
+
+bool ChannelState::controllerWasSet (int number) const noexcept
+{
+    return number >= 0 && number < 128 && controllersSet[(size_t) number].load (relaxed);
 }
 
 int ChannelState::polyPressure (int note) const noexcept

@@ -44,6 +44,9 @@ public:
     void polyPressureChanged (int note, int value) noexcept;
 
     int controller (int number) const noexcept;
+    // Whether a message has set the controller since power-on; until then an
+    // instrument may start it at a value of its own.
+    bool controllerWasSet (int number) const noexcept;
     int pitchWheel() const noexcept { return wheel.load (relaxed); }
     int channelPressure() const noexcept { return pressure.load (relaxed); }
     int polyPressure (int note) const noexcept;
@@ -83,6 +86,7 @@ private:
     void setParameterValue (int number, int value) noexcept;
 
     std::array<std::atomic<uint8_t>, 128> controllers;
+    std::array<std::atomic<bool>, 128> controllersSet;
     std::array<std::atomic<uint8_t>, 128> polyPressures;
     std::atomic<int16_t> wheel { wheelCentre };
     std::atomic<uint8_t> pressure { 0 };

@@ -1,5 +1,8 @@
 #include "OrchestraVoice.h"
 
+#include "ControllerCurves.h"
+#include "RegionChoice.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +22,56 @@ PanGains panGains (float pan) noexcept
     const float p = std::clamp (pan / 50.0f, -1.0f, 1.0f);
     return { p > 0.0f ? 1.0f - p : 1.0f, p < 0.0f ? 1.0f + p : 1.0f };
 }
+
+// Volume and expression at their power-on values (100 and 127) leave a note
+// at the level it has always had: the controllers only ever move it from
+// there, so banks keep the level they were calibrated at.
+float relativeVolumeExpressionGain (int volume, int expression) noexcept
+{
+    static const float powerOnGain = volumeExpressionGain (100, 127);
+    return volumeExpressionGain (volume, expression) / powerOnGain;
+}
+
+// What an SFZ region's controller amounts (amplitude_onccN, volume_onccN,
+// pan_onccN, tune_onccN) add at the channel's current values: each amount is
+// given at 127 and scales in proportion below it.
+struct ControllerEffect
+{
+    float gain = 1.0f;
+    float pan = 0.0f; // -50..+50 like a region's pan
+    double cents = 0.0;
+};
+
+ControllerEffect controllerEffect (const Region& region, const ChannelState& channel) noexcept
+{
+    ControllerEffect effect;
+    float decibels = 0.0f;
+    for (int i = 0; i < region.numControllerAmounts; ++i)
+    {
+        const auto& a = region.controllerAmounts[(size_t) i];
+        const float scaled = a.amount * (float) regionControllerValue (region, channel, a.controller) / 127.0f;
+        switch (a.target)
+        {
+            case Region::ControllerTarget::amplitudePercent:
+                effect.gain *= std::max (0.0f, 1.0f + scaled / 100.0f);
+                break;
+            case Region::ControllerTarget::volumeDecibels:
+                decibels += scaled;
+                break;
+            case Region::ControllerTarget::panPercent:
+                effect.pan += scaled / 2.0f;
+                break;
+            case Region::ControllerTarget::tuneCents:
+                effect.cents += scaled;
+                break;
+            default: // the envelope's amounts apply at note-on
+                break;
+        }
+    }
+    if (decibels != 0.0f)
+        effect.gain *= std::pow (10.0f, decibels / 20.0f);
+    return effect;
+}
 } // namespace
 
 OrchestraVoice::OrchestraVoice (const std::atomic<float>* attackScaleToFollow,
@@ -30,8 +83,13 @@ OrchestraVoice::OrchestraVoice (const std::atomic<float>* attackScaleToFollow,
 {
 }
 
-void OrchestraVoice::assign (const Region& region, const Region& pitchSource, std::shared_ptr<SF2File> bank, uint64_t noteSerial) noexcept
+void OrchestraVoice::assign (const Region& region,
+                             const Region& pitchSource,
+                             std::shared_ptr<SF2File> bank,
+                             uint64_t noteSerial,
+                             const ChannelState* channel) noexcept
 {
+    next.channel = channel;
     next.region = &region;
     next.pitchSource = &pitchSource;
     next.bank = std::move (bank);
@@ -78,10 +136,14 @@ void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     playing.pitchSource = assignment.pitchSource;
     playing.bank = std::move (assignment.bank);
     playing.noteSerial = assignment.noteSerial;
+    playing.channel = assignment.channel;
     playing.note = midiNoteNumber;
     playing.pitchWheelSemitones = wheelToSemitones (pitchWheelPosition);
     playing.released = false;
     prepareGains (region, velocity);
+    playing.controllerGain.prepare (envelopeRate());
+    playing.controllerGain.reset (controllerGainTarget());
+    followChannel();
     playing.envelope.start (region, envelopeRate(), attackScale->load(), releaseScale->load());
     playing.position = 0.0;
     updatePitchRatio();
@@ -97,10 +159,61 @@ void OrchestraVoice::prepareGains (const Region& chosen, float velocity) noexcep
     // A channel of a stereo recording sits at its own side first; the
     // region's pan then places the recording as a whole. A mono region's
     // channel gains are both 1.
+    playing.regionPan = chosen.pan;
+    playing.channelPan = chosen.channelPan;
     const auto placed = panGains (chosen.pan);
     const auto channel = panGains (chosen.channelPan);
     playing.leftGain = placed.left * channel.left;
     playing.rightGain = placed.right * channel.right;
+}
+
+float OrchestraVoice::controllerGainTarget() const noexcept
+{
+    if (playing.channel == nullptr)
+        return 1.0f;
+    const float gain = relativeVolumeExpressionGain (playing.channel->controller (7), playing.channel->controller (11));
+    if (playing.region == nullptr || playing.region->numControllerAmounts == 0)
+        return gain;
+    return gain * controllerEffect (*playing.region, *playing.channel).gain;
+}
+
+// The channel's level, pan and pitch, read once per rendered block: the
+// framework splits blocks at each MIDI message, so a change is heard from
+// its own sample, and the gain ramp smooths the level's steps.
+void OrchestraVoice::followChannel() noexcept
+{
+    const auto* channel = playing.channel;
+    if (channel == nullptr || playing.region == nullptr)
+        return;
+
+    playing.controllerGain.setTarget (controllerGainTarget());
+
+    const auto& r = *playing.region;
+    ControllerEffect effect;
+    if (r.numControllerAmounts > 0)
+        effect = controllerEffect (r, *channel);
+
+    // The pan controller turns the region's place by up to a full side.
+    const float pan = playing.regionPan + effect.pan + 50.0f * controllerPanPosition (channel->controller (10));
+    const auto placed = panGains (pan);
+    const auto recording = panGains (playing.channelPan);
+    playing.leftGain = placed.left * recording.left;
+    playing.rightGain = placed.right * recording.right;
+
+    double cents = 0.0;
+    const bool sfz = playing.bank != nullptr && playing.bank->sfz != nullptr;
+    if (sfz)
+    {
+        // An SFZ region sets the wheel's reach itself, each way apart.
+        const double wheel = (channel->pitchWheel() - ChannelState::wheelCentre) / 8192.0;
+        cents = wheel * (wheel >= 0.0 ? r.bendUpCents : -r.bendDownCents) + channel->fineTuningCents()
+                + 100.0 * channel->coarseTuningSemitones();
+    }
+    else
+    {
+        cents = channel->pitchOffsetCents();
+    }
+    playing.pitchWheelSemitones = (float) ((cents + effect.cents) / 100.0);
 }
 
 void OrchestraVoice::updatePitchRatio() noexcept
@@ -135,6 +248,10 @@ void OrchestraVoice::stopNote (float, bool allowTailOff)
 
 void OrchestraVoice::pitchWheelMoved (int newPitchWheelValue)
 {
+    // A voice that follows its channel reads the wheel with the bend range
+    // and tunings at its next block instead.
+    if (playing.channel != nullptr)
+        return;
     playing.pitchWheelSemitones = wheelToSemitones (newPitchWheelValue);
     updatePitchRatio();
 }
@@ -146,6 +263,7 @@ void OrchestraVoice::stopImmediately() noexcept
     playing.envelope.reset();
     playing.region = nullptr;
     playing.pitchSource = nullptr;
+    playing.channel = nullptr;
     playing.bank.reset();
     clearCurrentNote();
 }
@@ -170,6 +288,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
         || output.getNumChannels() < 1)
         return;
 
+    followChannel();
     updatePitchRatio();
     envelope.setAttackScale (attackScale->load());
 
@@ -195,6 +314,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
 
     double pos = playing.position;
     const double step = playing.pitchRatio;
+    auto& controllerGain = playing.controllerGain;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -222,7 +342,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
         if (frame + 1 < r.length)
             x += ((float) samples[frame + 1] - x) * (float) (pos - frame);
 
-        const float y = x * envelope.level;
+        const float y = x * envelope.level * controllerGain.next();
         left[i] += y * leftNoteGain;
         if (right != nullptr)
             right[i] += y * rightNoteGain;

@@ -2,6 +2,8 @@
 
 #include "../banks/OrchestraSound.h"
 #include "../banks/SF2File.h"
+#include "ChannelState.h"
+#include "GainRamp.h"
 #include "VoiceEnvelope.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -31,8 +33,14 @@ public:
     // What the next startNote plays: a region, the region whose pitch it
     // follows (itself, or the right channel of its stereo pair), the bank
     // that owns both, and the serial number of the note it belongs to. A
-    // startNote without an assignment leaves the voice silent and free.
-    void assign (const Region& region, const Region& pitchSource, std::shared_ptr<SF2File> bank, uint64_t noteSerial) noexcept;
+    // startNote without an assignment leaves the voice silent and free. The
+    // note's channel state, when given, sets its level, pan and pitch at
+    // every block; without it the controllers stay at their power-on values.
+    void assign (const Region& region,
+                 const Region& pitchSource,
+                 std::shared_ptr<SF2File> bank,
+                 uint64_t noteSerial,
+                 const ChannelState* channel = nullptr) noexcept;
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition) override;
@@ -79,6 +87,8 @@ private:
 
     void prepareGains (const Region& chosen, float velocity) noexcept;
     void updatePitchRatio() noexcept;
+    void followChannel() noexcept;
+    float controllerGainTarget() const noexcept;
 
     struct Assignment
     {
@@ -86,6 +96,7 @@ private:
         const Region* pitchSource = nullptr;
         std::shared_ptr<SF2File> bank;
         uint64_t noteSerial = 0;
+        const ChannelState* channel = nullptr;
     };
 
     // Everything that sounds, kept together so another voice can take it
@@ -96,6 +107,7 @@ private:
         const Region* pitchSource = nullptr;
         std::shared_ptr<SF2File> bank;
         uint64_t noteSerial = 0;
+        const ChannelState* channel = nullptr;
         int note = 60;
         double position = 0.0;
         double pitchRatio = 1.0;
@@ -104,6 +116,12 @@ private:
         float regionGain = 1.0f;
         float leftGain = 1.0f;
         float rightGain = 1.0f;
+        // The region's own pan and its recording channel's, to which the
+        // channel's pan controller is added.
+        float regionPan = 0.0f;
+        float channelPan = 0.0f;
+        // Volume and expression, relative to their power-on values.
+        GainRamp controllerGain;
         bool released = false; // a note-off started the release
         VoiceEnvelope envelope;
     };

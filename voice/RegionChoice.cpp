@@ -110,4 +110,32 @@ NoteLayers chooseRegions (const RegionList& regions, int note, int velocity, boo
     lockStereoPairs (chosen);
     return chosen;
 }
+
+int regionControllerValue (const Region& region, const ChannelState& channel, int number) noexcept
+{
+    if (! channel.controllerWasSet (number))
+        for (int i = 0; i < region.numControllerStarts; ++i)
+            if (region.controllerStarts[(size_t) i].controller == number)
+                return region.controllerStarts[(size_t) i].value;
+    return channel.controller (number);
+}
+
+void keepLayersInControllerRange (NoteLayers& layers, const ChannelState& channel) noexcept
+{
+    int kept = 0;
+    for (int i = 0; i < layers.count; ++i)
+    {
+        const auto& region = *layers.layers[(size_t) i].region;
+        bool inRange = true;
+        for (int r = 0; r < region.numControllerRanges; ++r)
+        {
+            const auto& range = region.controllerRanges[(size_t) r];
+            const int value = regionControllerValue (region, channel, range.controller);
+            inRange = inRange && range.lo <= value && value <= range.hi;
+        }
+        if (inRange)
+            layers.layers[(size_t) kept++] = layers.layers[(size_t) i];
+    }
+    layers.count = kept;
+}
 } // namespace quenvar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../banks/Region.h"
+#include "ChannelState.h"
 
 #include <array>
 
@@ -40,4 +41,12 @@ struct NoteLayers
 // as the SoundFont standard asks of linked samples, so they stay in phase
 // even when their own tunings differ.
 NoteLayers chooseRegions (const RegionList& regions, int note, int velocity, bool reachBeyondEdges) noexcept;
+
+// The value a region reads for a controller: the channel's, or the value
+// the region starts it at (SFZ set_ccN) while no message has set it yet.
+int regionControllerValue (const Region& region, const ChannelState& channel, int number) noexcept;
+
+// Drops the layers whose region asks for a controller outside its range
+// (SFZ loccN/hiccN) on this channel, keeping the others in order.
+void keepLayersInControllerRange (NoteLayers& layers, const ChannelState& channel) noexcept;
 } // namespace quenvar

@@ -17,6 +17,37 @@ VoicePool::VoicePool (const std::atomic<float>* attackScale,
     }
 }
 
+void VoicePool::followChannels (ChannelStates& states) noexcept
+{
+    const juce::ScopedLock sl (lock);
+    channelStates = &states;
+}
+
+// The framework splits the block at every message and calls this between
+// the parts, so a controller takes effect at its own sample: the channel's
+// state is updated first, then the voices hear of it.
+void VoicePool::handleMidiEvent (const juce::MidiMessage& message)
+{
+    if (channelStates != nullptr)
+        channelStates->handle (message.getRawData(), message.getRawDataSize());
+
+    juce::Synthesiser::handleMidiEvent (message);
+}
+
+// Reset all controllers sets the pedals to 0 as MIDI's recommended practice
+// says, so the notes they held are released like on a pedal lift.
+void VoicePool::handleController (int midiChannel, int controllerNumber, int controllerValue)
+{
+    if (controllerNumber == 121)
+    {
+        handleSustainPedal (midiChannel, false);
+        handleSostenutoPedal (midiChannel, false);
+        handleSoftPedal (midiChannel, false);
+    }
+
+    juce::Synthesiser::handleController (midiChannel, controllerNumber, controllerValue);
+}
+
 OrchestraVoice* VoicePool::orchestraVoice (int index) const
 {
     return static_cast<OrchestraVoice*> (voices.getUnchecked (index));
@@ -37,7 +68,9 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity)
         return;
 
     const auto& regions = bank->regionsForPreset (sound->presetIndex.load());
-    const auto layers = chooseRegions (regions, midiNoteNumber, midiVelocity (velocity), bank->sfz != nullptr);
+    auto layers = chooseRegions (regions, midiNoteNumber, midiVelocity (velocity), bank->sfz != nullptr);
+    if (channelStates != nullptr)
+        keepLayersInControllerRange (layers, channelStates->channel (midiChannel));
     if (layers.count == 0)
         return;
 
@@ -57,7 +90,7 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity)
             break;
 
         const auto& layer = layers.layers[(size_t) i];
-        voice->assign (*layer.region, *layer.pitch, bank, serial);
+        voice->assign (*layer.region, *layer.pitch, bank, serial, channelStates != nullptr ? &channelStates->channel (midiChannel) : nullptr);
         startVoice (voice, sound, midiChannel, midiNoteNumber, velocity);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../banks/OrchestraSound.h"
+#include "ChannelStates.h"
 #include "OrchestraVoice.h"
 #include "RegionChoice.h"
 
@@ -38,7 +39,14 @@ public:
                const std::atomic<float>* transpose,
                int polyphony = defaultPolyphony);
 
+    // The channel states the pool writes as each MIDI message arrives, at
+    // its own sample, and its voices read. Without them (a pool driven
+    // directly) voices keep the fixed power-on controller values.
+    void followChannels (ChannelStates& states) noexcept;
+
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void handleMidiEvent (const juce::MidiMessage& message) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
     void setCurrentPlaybackSampleRate (double newRate) override;
 
     // Every voice stops at once, fading ones included: the bank they play is
@@ -70,6 +78,7 @@ private:
     int countActiveVoices() const;
 
     std::vector<std::unique_ptr<OrchestraVoice>> fadingVoices;
+    ChannelStates* channelStates = nullptr;
     uint64_t lastNoteSerial = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoicePool)

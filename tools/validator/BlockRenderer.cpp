@@ -38,7 +38,8 @@ AudioScan BlockRenderer::render (juce::int64 numSamples, const std::vector<Timed
 
 juce::AudioBuffer<float> BlockRenderer::record (int numSamples, const std::vector<TimedMidi>& messages, int blockSize)
 {
-    juce::AudioBuffer<float> recording (1, juce::jmax (1, numSamples));
+    const int channels = juce::jmax (1, buffer.getNumChannels());
+    juce::AudioBuffer<float> recording (channels, juce::jmax (1, numSamples));
     recording.clear();
     auto nextMessage = messages.begin();
     const auto size = juce::jlimit (1, maximumBlockSize, blockSize);
@@ -48,7 +49,8 @@ juce::AudioBuffer<float> BlockRenderer::record (int numSamples, const std::vecto
         const auto length = juce::jmin (size, numSamples - start);
         placeMessages (nextMessage, messages.end(), start, length);
         processOneBlock (length);
-        recording.copyFrom (0, start, buffer, 0, 0, length);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            recording.copyFrom (c, start, buffer, c, 0, length);
     }
     return recording;
 }

@@ -33,7 +33,7 @@ public:
     // The same in blocks of one fixed size.
     AudioScan render (juce::int64 numSamples, const std::vector<TimedMidi>& messages, int blockSize);
 
-    // Renders in blocks of one fixed size and keeps every sample of the first
+    // Renders in blocks of one fixed size and keeps every sample of every
     // output channel, for measurements over time.
     juce::AudioBuffer<float> record (int numSamples, const std::vector<TimedMidi>& messages, int blockSize);
 

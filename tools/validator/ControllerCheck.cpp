@@ -46,12 +46,14 @@ juce::AudioBuffer<float> play (juce::AudioPluginInstance& instance, const Take& 
     messages.push_back ({ length - 1, juce::MidiMessage::pitchWheel (channel, 8192) });
     messages.push_back ({ length - 1, juce::MidiMessage::controllerEvent (channel, 64, 0) });
     messages.push_back ({ length - 1, juce::MidiMessage::allNotesOff (channel) });
+    for (const auto& [number, value] : { std::pair { 7, 100 }, std::pair { 10, 64 }, std::pair { 11, 127 } })
+        messages.push_back ({ length - 1, juce::MidiMessage::controllerEvent (channel, number, value) });
     return renderer.record (length, messages, blockSize);
 }
 
-float levelBetween (const juce::AudioBuffer<float>& recording, double from, double to)
+float levelBetween (const juce::AudioBuffer<float>& recording, double from, double to, int side = 0)
 {
-    return test::rms (recording.getReadPointer (0, at (from)), at (to) - at (from));
+    return test::rms (recording.getReadPointer (side, at (from)), at (to) - at (from));
 }
 
 double crossingRate (const juce::AudioBuffer<float>& recording, double from, double to)
@@ -116,6 +118,64 @@ void checkAllNotesOff (juce::AudioPluginInstance& instance, ValidationReport& re
                    "0.5 s later " + decibels (afterAllOff) + ", held " + decibels (stillHeld));
 }
 
+// Expression (controller 11) lowers a held note along the concave curve,
+// (value / 127) squared, and volume (controller 7) multiplies in the same
+// way from its power-on 100. The sample's own decay is taken out by
+// comparing each window with the same window of the untouched note.
+void checkExpression (juce::AudioPluginInstance& instance, ValidationReport& report)
+{
+    const Take plain { { at (0.05), juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100) } };
+    Take moved = plain;
+    moved.push_back (controller (0.3, 11, 64));
+    moved.push_back (controller (0.5, 7, 50));
+    moved.push_back (controller (0.7, 11, 0));
+
+    const auto length = at (0.9);
+    const auto reference = play (instance, plain, length);
+    const auto recording = play (instance, moved, length);
+    const auto ratio = [&] (double from, double to)
+    {
+        const auto level = levelBetween (reference, from, to);
+        return level > 0.0f ? levelBetween (recording, from, to) / level : 0.0f;
+    };
+
+    const auto halfExpression = ratio (0.35, 0.48);
+    const auto withVolume = ratio (0.55, 0.68);
+    const auto none = ratio (0.75, 0.88);
+    const auto expectedHalf = std::pow (64.0f / 127.0f, 2.0f);
+    const auto expectedBoth = expectedHalf * 0.25f;
+    const auto near = [] (float measured, float expected)
+    { return std::abs (juce::Decibels::gainToDecibels (measured / expected, -200.0f)) < 1.0f; };
+    report.expect (near (halfExpression, expectedHalf) && near (withVolume, expectedBoth) && none < 1.0e-3f,
+                   "expression (controller 11) and volume (controller 7) lower a held note along their curve",
+                   "expression 64: " + decibels (halfExpression) + ", with volume 50: " + decibels (withVolume)
+                       + ", expression 0: " + decibels (none));
+}
+
+// Pan (controller 10) at either end leaves the far channel silent.
+void checkBalance (juce::AudioPluginInstance& instance, ValidationReport& report)
+{
+    if (instance.getTotalNumOutputChannels() < 2)
+        return;
+
+    const auto length = at (0.6);
+    float farSides[2] {};
+    float nearSides[2] {};
+    for (int end = 0; end < 2; ++end)
+    {
+        const Take take { controller (0.0, 10, end == 0 ? 0 : 127),
+                          { at (0.05), juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100) } };
+        const auto recording = play (instance, take, length);
+        nearSides[end] = levelBetween (recording, 0.2, 0.5, end);
+        farSides[end] = levelBetween (recording, 0.2, 0.5, 1 - end);
+    }
+    report.expect (nearSides[0] > 1.0e-4f && nearSides[1] > 1.0e-4f && farSides[0] < 1.0e-3f * nearSides[0]
+                       && farSides[1] < 1.0e-3f * nearSides[1],
+                   "pan (controller 10) moves a note fully to either side",
+                   "far side " + decibels (nearSides[0] > 0.0f ? farSides[0] / nearSides[0] : 0.0f) + " (left), "
+                       + decibels (nearSides[1] > 0.0f ? farSides[1] / nearSides[1] : 0.0f) + " (right)");
+}
+
 // Every controller and the wheel swept across a held chord: whatever the
 // instrument makes of them, the output stays clean.
 void checkSweepsStayClean (juce::AudioPluginInstance& instance, ValidationReport& report)
@@ -155,10 +215,8 @@ void checkControllers (PluginUnderTest& plugin, bool expectSound, ValidationRepo
         checkPitchBend (*instance, report);
         checkSustainPedal (*instance, report);
         checkAllNotesOff (*instance, report);
-        // Once sounding voices follow the channel's controllers, this is
-        // where their level and balance are measured: a CC11 ramp from 127
-        // to 0 lowering the level along the controller curve, CC7 and CC11
-        // combining, and CC10 moving the balance between the channels.
+        checkExpression (*instance, report);
+        checkBalance (*instance, report);
     }
     instance->releaseResources();
 }
