@@ -62,10 +62,28 @@ struct ModulatorSourceRanges
 // defaults, which change nothing.
 struct RegionSynthesis
 {
-    // Low-pass filter: cutoff in absolute cents (8.176 Hz * 2^(cents/1200)),
+    // The filter's response. SoundFont zones always use the resonant
+    // two-pole low-pass; SFZ regions choose.
+    enum class FilterResponse : uint8_t
+    {
+        lowpass2Pole,
+        lowpass1Pole,
+        highpass2Pole,
+        highpass1Pole,
+        bandpass2Pole,
+        bandreject2Pole,
+    };
+
+    // Filter: cutoff in absolute cents (8.176 Hz * 2^(cents/1200)),
     // resonance in centibels.
+    FilterResponse filterResponse = FilterResponse::lowpass2Pole;
     float filterCutoffCents = 13500.0f;
     float filterResonanceCb = 0.0f;
+    // Cutoff tracking: cents per key away from filterKeyCentre, and cents
+    // at velocity 127 (in proportion below it).
+    float filterKeytrackCents = 0.0f;
+    uint8_t filterKeyCentre = 60;
+    float filterVeltrackCents = 0.0f;
 
     EnvelopeShape modEnvelope;
     float modEnvToPitch = 0.0f; // cents at full envelope

@@ -2,6 +2,7 @@
 
 #include "ControllerCurves.h"
 #include "RegionChoice.h"
+#include "SampleReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,10 +77,10 @@ ControllerEffect controllerEffect (const Region& region, const ChannelState& cha
 
 OrchestraVoice::OrchestraVoice (const std::atomic<float>* attackScaleToFollow,
                                 const std::atomic<float>* releaseScaleToFollow,
-                                const std::atomic<float>* transposeToFollow)
-    : attackScale (attackScaleToFollow),
-      releaseScale (releaseScaleToFollow),
-      transpose (transposeToFollow)
+                                const std::atomic<float>* transposeToFollow) :
+    attackScale (attackScaleToFollow),
+    releaseScale (releaseScaleToFollow),
+    transpose (transposeToFollow)
 {
 }
 
@@ -293,11 +294,6 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     envelope.setAttackScale (attackScale->load());
 
     const auto& r = *playing.region;
-    const int16_t* const samples = r.samples;
-    const double length = r.length;
-    const double loopStart = r.loopStart;
-    const double loopEnd = r.loopEnd;
-    const double loopLength = loopEnd - loopStart;
     // Rendering never starts a release (only a note-off does), so whether
     // the loop is in force is settled for the whole call.
     const bool hasLoop = (r.loopMode & 1) != 0 && r.loopStart < r.loopEnd;
@@ -312,44 +308,38 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     const float leftNoteGain = stereo ? noteGain * playing.leftGain : noteGain * (playing.leftGain + playing.rightGain) * 0.5f;
     const float rightNoteGain = noteGain * playing.rightGain;
 
-    double pos = playing.position;
     const double step = playing.pitchRatio;
     auto& controllerGain = playing.controllerGain;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The recording is read a short run at a time into a buffer on the
+    // stack, then shaped and added.
+    constexpr int runLength = 64;
+    float run[runLength];
+    for (int done = 0; done < numSamples;)
     {
-        if (! envelope.step())
-        {
-            stopImmediately();
-            return;
-        }
+        const int wanted = std::min (runLength, numSamples - done);
+        const int got = SampleReader::read (r, looping, playing.position, step, run, wanted);
 
-        if (looping && pos >= loopEnd)
-            pos = loopLength > 0.0 ? loopStart + std::fmod (pos - loopStart, loopLength) : loopStart;
-
-        if (pos >= length)
+        for (int i = 0; i < got; ++i)
         {
-            if (! looping)
+            if (! envelope.step())
             {
                 stopImmediately();
                 return;
             }
-            pos = loopStart;
+
+            const float y = run[i] * envelope.level * controllerGain.next();
+            left[done + i] += y * leftNoteGain;
+            if (right != nullptr)
+                right[done + i] += y * rightNoteGain;
         }
 
-        const auto frame = (int32_t) pos;
-        float x = samples[frame];
-        if (frame + 1 < r.length)
-            x += ((float) samples[frame + 1] - x) * (float) (pos - frame);
-
-        const float y = x * envelope.level * controllerGain.next();
-        left[i] += y * leftNoteGain;
-        if (right != nullptr)
-            right[i] += y * rightNoteGain;
-
-        pos += step;
+        if (got < wanted)
+        {
+            stopImmediately();
+            return;
+        }
+        done += got;
     }
-
-    playing.position = pos;
 }
 } // namespace quenvar

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "../banks/Region.h"
+
+namespace quenvar
+{
+// Reads a region's recording at a fractional step, the one place a voice
+// turns stored frames into a stream: linear interpolation between
+// neighbouring frames, the loop followed when it is in force, and the read
+// stopped where a loop-less recording ends. Values are in 16-bit units
+// (a full-scale frame is 32767), so the caller's gains never depend on how
+// the frames are stored.
+struct SampleReader
+{
+    // Fills out[0..count) from `position` onwards, `step` frames apart, and
+    // moves `position` past what it read. Returns how many values it wrote:
+    // fewer than `count` only when the recording ended (the voice is done).
+    static int read (const Region& region,
+                     bool looping,
+                     double& position,
+                     double step,
+                     float* out,
+                     int count) noexcept;
+};
+} // namespace quenvar
