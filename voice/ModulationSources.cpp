@@ -1,5 +1,7 @@
 #include "ModulationSources.h"
 
+#include "ChannelState.h"
+
 #include <array>
 
 namespace quenvar
@@ -24,7 +26,24 @@ const uint8_t* ModulationSources::resetControllers() noexcept
 
 int ModulationSources::controller (int number) const noexcept
 {
+    if (channel != nullptr)
+        return channel->controller (number & 0x7f);
     const uint8_t* values = controllers != nullptr ? controllers : resetControllers();
     return values[number & 0x7f];
+}
+
+ModulationSources ModulationSources::of (const ChannelState* channel, int key, int velocity) noexcept
+{
+    ModulationSources s;
+    s.key = key;
+    s.velocity = velocity;
+    if (channel == nullptr)
+        return s;
+    s.channel = channel;
+    s.pitchWheel = channel->pitchWheel();
+    s.pitchWheelSensitivity = (float) channel->pitchBendRangeCents() / 100.0f;
+    s.channelPressure = channel->channelPressure();
+    s.polyPressure = channel->polyPressure (key);
+    return s;
 }
 } // namespace quenvar

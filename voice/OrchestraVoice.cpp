@@ -27,6 +27,13 @@ PanGains panGains (float pan) noexcept
 // Volume and expression at their power-on values (100 and 127) leave a note
 // at the level it has always had: the controllers only ever move it from
 // there, so banks keep the level they were calibrated at.
+// The key or velocity a region plays with: its own fixed one, if it sets
+// one, else the note's.
+int fixedOr (int8_t fixed, int noteValue) noexcept
+{
+    return fixed >= 0 ? fixed : noteValue;
+}
+
 float relativeVolumeExpressionGain (int volume, int expression) noexcept
 {
     static const float powerOnGain = volumeExpressionGain (100, 127);
@@ -141,11 +148,23 @@ void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     playing.note = midiNoteNumber;
     playing.pitchWheelSemitones = wheelToSemitones (pitchWheelPosition);
     playing.released = false;
-    prepareGains (region, velocity);
+
+    // A region's fixed key and velocity stand in for the note's in
+    // everything that follows them: pitch, key scaling, the velocity curve
+    // and the modulators (the region was chosen by the note's own).
+    const int key = fixedOr (region.synthesis.fixedKey, midiNoteNumber);
+    const int midiVelocity = fixedOr (region.synthesis.fixedVelocity, (int) std::lround (std::clamp (velocity, 0.0f, 1.0f) * 127.0f));
+    prepareGains (region, region.synthesis.fixedVelocity >= 0 ? (float) midiVelocity / 127.0f : velocity);
+    playing.modulation.start (region, key, midiVelocity, playing.channel, envelopeRate());
+
     playing.controllerGain.prepare (envelopeRate());
     playing.controllerGain.reset (controllerGainTarget());
     followChannel();
-    playing.envelope.start (region, envelopeRate(), attackScale->load(), releaseScale->load());
+    playing.leftPan.prepare (envelopeRate());
+    playing.rightPan.prepare (envelopeRate());
+    playing.leftPan.reset (playing.leftGain);
+    playing.rightPan.reset (playing.rightGain);
+    playing.envelope.start (region, envelopeRate(), attackScale->load(), releaseScale->load(), key);
     playing.position = 0.0;
     updatePitchRatio();
 }
@@ -170,12 +189,24 @@ void OrchestraVoice::prepareGains (const Region& chosen, float velocity) noexcep
 
 float OrchestraVoice::controllerGainTarget() const noexcept
 {
+    const float modulated = playing.modulation.gain();
     if (playing.channel == nullptr)
-        return 1.0f;
-    const float gain = relativeVolumeExpressionGain (playing.channel->controller (7), playing.channel->controller (11));
+        return modulated;
+    const float gain = modulated * relativeVolumeExpressionGain (playing.channel->controller (7), playing.channel->controller (11));
     if (playing.region == nullptr || playing.region->numControllerAmounts == 0)
         return gain;
     return gain * controllerEffect (*playing.region, *playing.channel).gain;
+}
+
+// The recording at `pan` (-50..+50), its channel at its own side first.
+void OrchestraVoice::placePan (float pan) noexcept
+{
+    const auto placed = panGains (pan);
+    const auto recording = panGains (playing.channelPan);
+    playing.leftGain = placed.left * recording.left;
+    playing.rightGain = placed.right * recording.right;
+    playing.leftPan.setTarget (playing.leftGain);
+    playing.rightPan.setTarget (playing.rightGain);
 }
 
 // The channel's level, pan and pitch, read once per rendered block: the
@@ -187,6 +218,7 @@ void OrchestraVoice::followChannel() noexcept
     if (channel == nullptr || playing.region == nullptr)
         return;
 
+    playing.modulation.followChannel (channel);
     playing.controllerGain.setTarget (controllerGainTarget());
 
     const auto& r = *playing.region;
@@ -195,11 +227,8 @@ void OrchestraVoice::followChannel() noexcept
         effect = controllerEffect (r, *channel);
 
     // The pan controller turns the region's place by up to a full side.
-    const float pan = playing.regionPan + effect.pan + 50.0f * controllerPanPosition (channel->controller (10));
-    const auto placed = panGains (pan);
-    const auto recording = panGains (playing.channelPan);
-    playing.leftGain = placed.left * recording.left;
-    playing.rightGain = placed.right * recording.right;
+    placePan (playing.regionPan + effect.pan + playing.modulation.panOffset()
+              + 50.0f * controllerPanPosition (channel->controller (10)));
 
     double cents = 0.0;
     const bool sfz = playing.bank != nullptr && playing.bank->sfz != nullptr;
@@ -223,8 +252,9 @@ void OrchestraVoice::updatePitchRatio() noexcept
         return;
 
     const auto& r = *playing.pitchSource;
-    const double semitones = playing.pitchWheelSemitones
-                             + (playing.note - r.rootKey) * (double) r.keytrack / 100.0
+    const int key = fixedOr (r.synthesis.fixedKey, playing.note);
+    const double semitones = playing.pitchWheelSemitones + playing.modulation.pitchOffsetCents() / 100.0
+                             + (key - r.rootKey) * (double) r.keytrack / 100.0
                              + r.coarseTune
                              + r.fineTune / 100.0
                              + r.pitchCorrection / 100.0
@@ -233,14 +263,24 @@ void OrchestraVoice::updatePitchRatio() noexcept
     playing.pitchRatio = std::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
 }
 
+double OrchestraVoice::updateControl (int numSamples) noexcept
+{
+    return playing.pitchRatio * playing.modulation.nextControlBlock (numSamples);
+}
+
 void OrchestraVoice::stopNote (float, bool allowTailOff)
 {
     if (allowTailOff && playing.region != nullptr)
     {
         if (! playing.envelope.startRelease (envelopeRate()))
+        {
             stopImmediately();
+        }
         else
+        {
             playing.released = true;
+            playing.modulation.release();
+        }
         return;
     }
 
@@ -305,20 +345,27 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     float* const left = output.getWritePointer (0, startSample);
     float* const right = stereo ? output.getWritePointer (1, startSample) : nullptr;
     const float noteGain = playing.velocityGain * playing.regionGain / 32768.0f;
-    const float leftNoteGain = stereo ? noteGain * playing.leftGain : noteGain * (playing.leftGain + playing.rightGain) * 0.5f;
-    const float rightNoteGain = noteGain * playing.rightGain;
-
-    const double step = playing.pitchRatio;
     auto& controllerGain = playing.controllerGain;
+    auto& leftPan = playing.leftPan;
+    auto& rightPan = playing.rightPan;
+    auto& modulation = playing.modulation;
 
     // The recording is read a short run at a time into a buffer on the
-    // stack, then shaped and added.
+    // stack, then filtered, shaped and added. While the pitch, filter or
+    // volume moves within the note, a run is one control block.
     constexpr int runLength = 64;
+    const bool moving = modulation.isMoving();
+    const int length = moving ? VoiceModulation::controlBlock : runLength;
+    if (! moving)
+        modulation.skip (numSamples);
+
     float run[runLength];
     for (int done = 0; done < numSamples;)
     {
-        const int wanted = std::min (runLength, numSamples - done);
+        const int wanted = std::min (length, numSamples - done);
+        const double step = moving ? updateControl (wanted) : playing.pitchRatio;
         const int got = SampleReader::read (r, looping, playing.position, step, run, wanted);
+        modulation.shape (run, got);
 
         for (int i = 0; i < got; ++i)
         {
@@ -329,9 +376,17 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
             }
 
             const float y = run[i] * envelope.level * controllerGain.next();
-            left[done + i] += y * leftNoteGain;
+            const float leftGain = leftPan.next();
+            const float rightGain = rightPan.next();
             if (right != nullptr)
-                right[done + i] += y * rightNoteGain;
+            {
+                left[done + i] += y * (noteGain * leftGain);
+                right[done + i] += y * (noteGain * rightGain);
+            }
+            else
+            {
+                left[done + i] += y * (noteGain * (leftGain + rightGain) * 0.5f);
+            }
         }
 
         if (got < wanted)

@@ -5,6 +5,7 @@
 #include "ChannelState.h"
 #include "GainRamp.h"
 #include "VoiceEnvelope.h"
+#include "VoiceModulation.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -88,7 +89,11 @@ private:
     void prepareGains (const Region& chosen, float velocity) noexcept;
     void updatePitchRatio() noexcept;
     void followChannel() noexcept;
+    void placePan (float pan) noexcept;
     float controllerGainTarget() const noexcept;
+    // The step through the recording for the next control block of
+    // `numSamples`: the note's pitch with the envelope's and LFOs' moves.
+    double updateControl (int numSamples) noexcept;
 
     struct Assignment
     {
@@ -116,6 +121,9 @@ private:
         float regionGain = 1.0f;
         float leftGain = 1.0f;
         float rightGain = 1.0f;
+        // The pan gains as heard: they follow leftGain and rightGain over a
+        // few milliseconds, so a pan move does not jump.
+        GainRamp leftPan, rightPan;
         // The region's own pan and its recording channel's, to which the
         // channel's pan controller is added.
         float regionPan = 0.0f;
@@ -124,6 +132,7 @@ private:
         GainRamp controllerGain;
         bool released = false; // a note-off started the release
         VoiceEnvelope envelope;
+        VoiceModulation modulation;
     };
 
     const std::atomic<float>* attackScale;

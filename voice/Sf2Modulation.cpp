@@ -75,6 +75,46 @@ bool isNoController (uint16_t source) noexcept
 }
 } // namespace
 
+bool Sf2Modulation::readsChannel (uint16_t source) noexcept
+{
+    if ((source & 0x80) != 0)
+        return true;
+    switch (source & 0x7f)
+    {
+        case polyPressure:
+        case channelPressure:
+        case pitchWheel:
+        case pitchWheelSensitivity:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int Sf2Modulation::rawValue (uint16_t source, const ModulationSources& s) noexcept
+{
+    const int index = source & 0x7f;
+    if ((source & 0x80) != 0)
+        return s.controller (index);
+    switch (index)
+    {
+        case noteOnVelocity:
+            return s.velocity;
+        case noteOnKey:
+            return s.key;
+        case polyPressure:
+            return s.polyPressure;
+        case channelPressure:
+            return s.channelPressure;
+        case pitchWheel:
+            return s.pitchWheel;
+        case pitchWheelSensitivity:
+            return (int) std::lround (s.pitchWheelSensitivity * 100.0f);
+        default:
+            return 0;
+    }
+}
+
 float Sf2Modulation::concave (float x) noexcept
 {
     // -20/96 log10((1 - x)^2): times 960 cB, a square law in amplitude, the

@@ -29,6 +29,16 @@ public:
     // its direction and polarity, giving 0..1 (unipolar) or -1..1 (bipolar).
     static float sourceValue (uint16_t source, const ModulationSources& sources) noexcept;
 
+    // Whether a source reads the channel (a controller, the wheel, its
+    // sensitivity, a pressure) and so may change while a note sounds; key,
+    // velocity and "no controller" are fixed at note-on.
+    static bool readsChannel (uint16_t source) noexcept;
+
+    // The raw value a source reads now (a controller's 7 bits, the wheel's
+    // 14, the sensitivity in cents): equal raw values give equal source
+    // values, so a voice re-evaluates a modulator only when one changed.
+    static int rawValue (uint16_t source, const ModulationSources& sources) noexcept;
+
     // The curves on 0..1, rising.
     static float concave (float x) noexcept;
     static float convex (float x) noexcept;

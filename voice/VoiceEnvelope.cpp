@@ -21,19 +21,23 @@ float exponentialFactor (double ratio, double seconds, double sampleRate) noexce
 }
 } // namespace
 
-void VoiceEnvelope::start (const Region& region, double sampleRate, float attackScale, float releaseScale) noexcept
+void VoiceEnvelope::start (const Region& region, double sampleRate, float attackScale, float releaseScale, int key) noexcept
 {
     sustainLevel = decibelsToGain (-region.sustainAttenuation / 10.0, -200.0);
 
+    const auto& synthesis = region.synthesis;
+    const float hold = EnvelopeShape::keyScaled (region.hold, synthesis.keynumToVolEnvHold, key);
+    const float decay = EnvelopeShape::keyScaled (region.decay, synthesis.keynumToVolEnvDecay, key);
+
     delaySamplesLeft = (int64_t) (region.delay * sampleRate);
-    holdSamplesLeft = (int64_t) (region.hold * sampleRate);
+    holdSamplesLeft = (int64_t) (hold * sampleRate);
 
     attackBaseStep = region.attack > 0.0f ? (float) (1.0 / std::max (region.attack * sampleRate, 1.0)) : 1.0f;
     setAttackScale (attackScale);
 
     // The region's decay time is how long a fall by 100 dB would take; the
     // stage itself ends at the sustain level.
-    decayFactor = exponentialFactor (silence, region.decay, sampleRate);
+    decayFactor = exponentialFactor (silence, decay, sampleRate);
 
     const float scaledRelease = releaseScale * region.release;
     releaseSeconds = scaledRelease > minimumReleaseSeconds ? scaledRelease : minimumReleaseSeconds;

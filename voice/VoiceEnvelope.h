@@ -32,8 +32,9 @@ struct VoiceEnvelope
     static constexpr float minimumReleaseSeconds = 0.005f;
 
     // Prepares the stages for a note of this region at the given output rate
-    // (already at least 1), with the knobs' current scales.
-    void start (const Region& region, double sampleRate, float attackScale, float releaseScale) noexcept;
+    // (already at least 1), with the knobs' current scales. Hold and decay
+    // follow the key by the region's key scaling (none at key 60).
+    void start (const Region& region, double sampleRate, float attackScale, float releaseScale, int key = 60) noexcept;
 
     // Follows the attack knob while the note sounds.
     void setAttackScale (float attackScale) noexcept;

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "../banks/RegionSynthesis.h"
+
 namespace quenvar
 {
-// One voice's resonant two-pole low-pass filter, as a SoundFont describes
-// it: cutoff in absolute cents (8.176 Hz * 2^(cents/1200)), resonance in
-// centibels of peak above the DC gain, read as FluidSynth reads it (the
-// resonance less 3.01 dB is the filter's Q in decibels, and the passband is
-// scaled by 1/sqrt(Q)). Coefficients change once per control block; a filter
-// that is fully open with no resonance and nothing modulating it is bypassed
-// and costs nothing.
+// One voice's filter. Its default, the one every SoundFont zone uses, is a
+// resonant two-pole low-pass: cutoff in absolute cents (8.176 Hz *
+// 2^(cents/1200)), resonance in centibels of peak above the passband, read
+// as FluidSynth reads it (the resonance less 3.01 dB is the filter's Q in
+// decibels). The passband is lowered by half the resonance, as the standard
+// asks, and an unresonant filter passes it at unity, so a filter that opens
+// fully and is bypassed changes no level. SFZ regions may choose a one-pole
+// low-pass, two- or one-pole high-pass, band-pass or band-reject instead
+// (cookbook biquads with the same Q). Coefficients change once per control
+// block; a low-pass that is fully open with no resonance and nothing
+// modulating it is bypassed and costs nothing.
 class VoiceFilter
 {
 public:
+    using Response = RegionSynthesis::FilterResponse;
+
     // The cutoff at and above which an unresonant, unmodulated filter is open.
     static constexpr float openCents = 13500.0f;
 
@@ -23,7 +31,7 @@ public:
     // Sets the response for the next control block. `modulated` says whether
     // anything may move the cutoff during the note (an envelope, an LFO, a
     // modulator); such a filter keeps running even when it is open.
-    void setResponse (float cutoffCents, float resonanceCb, double sampleRate, bool modulated) noexcept;
+    void setResponse (float cutoffCents, float resonanceCb, double sampleRate, bool modulated, Response response = Response::lowpass2Pole) noexcept;
 
     bool isBypassed() const noexcept { return bypassed; }
 
@@ -31,6 +39,9 @@ public:
     void process (float* samples, int numSamples) noexcept;
 
 private:
+    void setTwoPole (Response response, double omega, double resonanceCb) noexcept;
+    void setOnePole (Response response, double omega) noexcept;
+
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     bool bypassed = true;

@@ -1,0 +1,136 @@
+#include "VoiceModulation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenvar
+{
+namespace
+{
+float centibelsToGain (float centibels) noexcept
+{
+    return std::pow (10.0f, -centibels / 200.0f);
+}
+
+// A cutoff move smaller than this leaves the coefficients as they are.
+constexpr float cutoffTolerance = 0.5f;
+} // namespace
+
+void VoiceModulation::start (const Region& region, int noteKey, int noteVelocity, const ChannelState* channel, double rate) noexcept
+{
+    synthesis = &region.synthesis;
+    sampleRate = rate;
+    key = noteKey;
+    velocity = noteVelocity;
+
+    modEnvelope.start (synthesis->modEnvelope, key, sampleRate);
+    modLfo.start (synthesis->modLfo, sampleRate);
+    vibLfo.start (synthesis->vibLfo, sampleRate);
+    modulators.start (synthesis->modulators, ModulationSources::of (channel, key, velocity));
+
+    filter.reset();
+    filterRunning = false;
+    filterSetCents = -1.0e9f;
+    filterSetResonance = -1.0f;
+    volumeFrom = volumeTo = 1.0f;
+    followChannel (channel);
+}
+
+void VoiceModulation::release() noexcept
+{
+    modEnvelope.release();
+}
+
+void VoiceModulation::followChannel (const ChannelState* channel) noexcept
+{
+    if (synthesis == nullptr)
+        return;
+    if (modulators.liveCount() > 0)
+        modulators.follow (ModulationSources::of (channel, key, velocity));
+
+    const auto& s = *synthesis;
+    auto offset = [this] (ModulationTarget t)
+    { return modulators.offset (t); };
+    modEnvToPitch = s.modEnvToPitch + offset (ModulationTarget::modEnvToPitch);
+    modLfoToPitch = s.modLfoToPitch + offset (ModulationTarget::modLfoToPitch);
+    vibLfoToPitch = s.vibLfoToPitch + offset (ModulationTarget::vibLfoToPitch);
+    modEnvToCutoff = s.modEnvToFilterFc + offset (ModulationTarget::modEnvToFilterFc);
+    modLfoToCutoff = s.modLfoToFilterFc + offset (ModulationTarget::modLfoToFilterFc);
+    modLfoToVolume = s.modLfoToVolume + offset (ModulationTarget::modLfoToVolume);
+
+    cutoffCents = s.filterCutoffCents + offset (ModulationTarget::cutoffCents)
+                  + s.filterKeytrackCents * (float) (key - s.filterKeyCentre)
+                  + s.filterVeltrackCents * (float) velocity / 127.0f;
+    resonanceCb = s.filterResonanceCb + offset (ModulationTarget::resonanceCb);
+
+    const float attenuation = offset (ModulationTarget::attenuationCb);
+    attenuationGain = attenuation != 0.0f ? centibelsToGain (attenuation) : 1.0f;
+
+    pitchMoves = modEnvToPitch != 0.0f || modLfoToPitch != 0.0f || vibLfoToPitch != 0.0f;
+    filterMoves = modEnvToCutoff != 0.0f || modLfoToCutoff != 0.0f;
+    volumeMoves = modLfoToVolume != 0.0f;
+    if (! volumeMoves)
+        volumeFrom = volumeTo = 1.0f;
+
+    filterRunning = filterRunning || filterMoves || modulators.drivesLive (ModulationTarget::cutoffCents)
+                    || modulators.drivesLive (ModulationTarget::resonanceCb);
+    if (! filterMoves)
+        updateFilter (cutoffCents);
+}
+
+void VoiceModulation::updateFilter (float cents) noexcept
+{
+    if (std::abs (cents - filterSetCents) < cutoffTolerance && resonanceCb == filterSetResonance)
+        return;
+    filterSetCents = cents;
+    filterSetResonance = resonanceCb;
+    filter.setResponse (cents, resonanceCb, sampleRate, filterRunning, synthesis->filterResponse);
+    filterRunning = ! filter.isBypassed();
+}
+
+double VoiceModulation::nextControlBlock (int numSamples) noexcept
+{
+    const float envelope = modEnvelope.next (numSamples);
+    const float mod = modLfo.next (numSamples);
+    const float vibrato = vibLfo.next (numSamples);
+
+    if (filterMoves)
+        updateFilter (cutoffCents + envelope * modEnvToCutoff + mod * modLfoToCutoff);
+
+    if (volumeMoves)
+    {
+        volumeFrom = volumeTo;
+        // A positive swing with a positive amount is louder, as FluidSynth has it.
+        volumeTo = centibelsToGain (-mod * modLfoToVolume);
+    }
+
+    if (! pitchMoves)
+        return 1.0;
+    const float cents = envelope * modEnvToPitch + mod * modLfoToPitch + vibrato * vibLfoToPitch;
+    return std::exp2 ((double) cents / 1200.0);
+}
+
+void VoiceModulation::skip (int numSamples) noexcept
+{
+    modEnvelope.next (numSamples);
+    modLfo.next (numSamples);
+    vibLfo.next (numSamples);
+}
+
+void VoiceModulation::shape (float* samples, int numSamples) noexcept
+{
+    filter.process (samples, numSamples);
+
+    if (volumeFrom == volumeTo)
+    {
+        if (volumeTo != 1.0f)
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] *= volumeTo;
+        return;
+    }
+
+    const float step = (volumeTo - volumeFrom) / (float) numSamples;
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] *= volumeFrom + step * (float) (i + 1);
+}
+} // namespace quenvar
