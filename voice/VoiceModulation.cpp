@@ -1,5 +1,7 @@
 #include "VoiceModulation.h"
 
+#include "Sf2Modulation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,9 +90,18 @@ void VoiceModulation::updateFilter (float cents) noexcept
     filterRunning = ! filter.isBypassed();
 }
 
+float VoiceModulation::nextEnvelope (int numSamples) noexcept
+{
+    // The attack rises on the standard's convex curve, as FluidSynth and
+    // the hardware it follows shape it: most of the way up early on.
+    const bool attacking = modEnvelope.stage() == ModEnvelope::Stage::attack;
+    const float level = modEnvelope.next (numSamples);
+    return attacking ? Sf2Modulation::convex (level) : level;
+}
+
 double VoiceModulation::nextControlBlock (int numSamples) noexcept
 {
-    const float envelope = modEnvelope.next (numSamples);
+    const float envelope = nextEnvelope (numSamples);
     const float mod = modLfo.next (numSamples);
     const float vibrato = vibLfo.next (numSamples);
 
@@ -100,8 +111,10 @@ double VoiceModulation::nextControlBlock (int numSamples) noexcept
     if (volumeMoves)
     {
         volumeFrom = volumeTo;
-        // A positive swing with a positive amount is louder, as FluidSynth has it.
-        volumeTo = centibelsToGain (-mod * modLfoToVolume);
+        // A positive swing with a positive amount is louder; as in
+        // FluidSynth, the swing never lifts the note above its own level
+        // (that half of it holds there).
+        volumeTo = std::min (1.0f, centibelsToGain (-mod * modLfoToVolume));
     }
 
     if (! pitchMoves)

@@ -56,6 +56,7 @@ public:
 
 private:
     void updateFilter (float cutoffCents) noexcept;
+    float nextEnvelope (int numSamples) noexcept;
 
     const RegionSynthesis* synthesis = nullptr;
     VoiceModulators modulators;

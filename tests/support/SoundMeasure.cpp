@@ -246,4 +246,23 @@ std::vector<double> transferDb (const float* input, const float* output, int num
     }
     return gains;
 }
+
+double spectralCentroid (const float* samples, int numSamples, double sampleRate)
+{
+    const int order = juce::roundToInt (std::log2 ((double) numSamples));
+    juce::dsp::FFT fft (order);
+    std::vector<float> frame ((size_t) (2 * fft.getSize()), 0.0f);
+    for (int i = 0; i < fft.getSize(); ++i)
+        frame[(size_t) i] = samples[i] * (float) (0.5 - 0.5 * std::cos (2.0 * M_PI * i / fft.getSize()));
+    fft.performFrequencyOnlyForwardTransform (frame.data(), true);
+
+    double weighted = 0.0, total = 0.0;
+    for (int bin = 1; bin < fft.getSize() / 2; ++bin)
+    {
+        const double power = (double) frame[(size_t) bin] * frame[(size_t) bin];
+        weighted += power * bin * sampleRate / fft.getSize();
+        total += power;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
 } // namespace quenvar::test

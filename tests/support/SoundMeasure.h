@@ -52,6 +52,10 @@ int firstSampleFallingTo (const float* samples, int numSamples, float level, int
 // bins within 1/48 octave of each frequency. Noise in, filter response out.
 std::vector<double> transferDb (const float* input, const float* output, int numSamples, double sampleRate, const std::vector<double>& frequencies);
 
+// The spectral centroid in hertz (power-weighted mean frequency) of one
+// Hann-windowed frame of `numSamples` (a power of two): how bright a sound is.
+double spectralCentroid (const float* samples, int numSamples, double sampleRate);
+
 // Whether every sample is finite, and whether any is a non-zero denormal.
 bool allFinite (const juce::AudioBuffer<float>& buffer);
 bool hasDenormals (const juce::AudioBuffer<float>& buffer);
