@@ -4,7 +4,9 @@
 // and output sample and the real-time factor of the whole processBlock,
 // beside a baseline measured in the same run: the same processBlock with no
 // voice sounding (reverb and gain only). The aim is at most 4 ns per
-// voice-sample on the build machine.
+// voice-sample on the build machine. A third case has every voice use the
+// synthesis model: a resonant filter swept by the modulation LFO and a
+// vibrato, so pitch, filter coefficients and LFOs move every control block.
 #include "platform/UserFolders.h"
 #include "processor/QuenvarAudioProcessor.h"
 #include "support/Sf2Writer.h"
@@ -31,8 +33,7 @@ juce::File loopedBank()
 {
     test::Sf2Writer sf2;
     const int saw = sf2.addSample (test::sawTable (44100, 100.0, 0.2f), 44100, 60, 0, 44100);
-    const int instrument = sf2.addInstrument ("Saw", { { test::Sf2Writer::gen (34, -32768), test::Sf2Writer::gen (38, 3986),
-                                                         test::Sf2Writer::gen (54, 1), test::Sf2Writer::sample (saw) } });
+    const int instrument = sf2.addInstrument ("Saw", { { test::Sf2Writer::gen (34, -32768), test::Sf2Writer::gen (38, 3986), test::Sf2Writer::gen (54, 1), test::Sf2Writer::sample (saw) } });
     sf2.addPreset ("Saw", 0, 0, { { test::Sf2Writer::instrument (instrument) } });
 
     const auto file = platform::profileFolder().getChildFile ("Saw.sf2");
@@ -54,6 +55,21 @@ juce::File loopedStereoBank()
     sf2.addPreset ("Saw", 0, 0, { { W::instrument (sf2.addInstrument ("Saw", { zone (left, -500), zone (left + 1, 500) })) } });
 
     const auto file = platform::profileFolder().getChildFile ("StereoSaw.sf2");
+    sf2.writeTo (file);
+    return file;
+}
+
+// The saw with a resonant low-pass at about 270 Hz that the modulation LFO
+// sweeps an octave each way at 5 Hz, and a 30-cent vibrato at 6 Hz.
+juce::File filteredVibratoBank()
+{
+    using W = test::Sf2Writer;
+    W sf2;
+    const int saw = sf2.addSample (test::sawTable (44100, 100.0, 0.2f), 44100, 60, 0, 44100);
+    const int instrument = sf2.addInstrument ("Saw", { { W::gen (34, -32768), W::gen (38, 3986), W::gen (54, 1), W::gen (sf2::initialFilterFc, 6000), W::gen (sf2::initialFilterQ, 100), W::gen (sf2::freqModLFO, -851), W::gen (sf2::modLfoToFilterFc, 1200), W::gen (sf2::freqVibLFO, -535), W::gen (sf2::vibLfoToPitch, 30), W::sample (saw) } });
+    sf2.addPreset ("Saw", 0, 0, { { W::instrument (instrument) } });
+
+    const auto file = platform::profileFolder().getChildFile ("FilteredSaw.sf2");
     sf2.writeTo (file);
     return file;
 }
@@ -142,6 +158,21 @@ void voicesAloneWith32StereoNotes (benchmark::State& state)
     reportPerBlock (state, numVoices);
 }
 
+void voicesAloneWith64FilteredVibratoVoices (benchmark::State& state)
+{
+    Rig rig (numVoices, filteredVibratoBank());
+    if (rig.activeVoices() != numVoices)
+        state.SkipWithError ("not every voice is sounding");
+
+    for (auto _ : state)
+    {
+        rig.buffer.clear();
+        rig.processor.synth.renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
+    reportPerBlock (state, numVoices);
+}
+
 void processBlockIdleBaseline (benchmark::State& state)
 {
     Rig rig (0);
@@ -158,6 +189,7 @@ BENCHMARK (processBlockIdleBaseline);
 BENCHMARK (processBlockWith64Voices);
 BENCHMARK (voicesAloneWith64Voices);
 BENCHMARK (voicesAloneWith32StereoNotes);
+BENCHMARK (voicesAloneWith64FilteredVibratoVoices); // filter + LFO active
 
 int main (int argc, char** argv)
 {

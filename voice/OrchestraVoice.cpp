@@ -322,6 +322,41 @@ void OrchestraVoice::fadeOutFrom (OrchestraVoice& taken, double seconds) noexcep
     taken.stopImmediately();
 }
 
+// Shapes a run by the envelope and the controller gain and adds it to the
+// output (right null for a mono output, which gets the average of the two
+// pan gains). False when the envelope ended on the way.
+template <bool panMoves>
+bool OrchestraVoice::mixRun (const float* run, int count, float* left, float* right) noexcept
+{
+    auto& envelope = playing.envelope;
+    auto& controllerGain = playing.controllerGain;
+    const float noteGain = playing.velocityGain * playing.regionGain / 32768.0f;
+    float leftGain = playing.leftPan.getTarget(), rightGain = playing.rightPan.getTarget();
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (! envelope.step())
+            return false;
+
+        if constexpr (panMoves)
+        {
+            leftGain = playing.leftPan.next();
+            rightGain = playing.rightPan.next();
+        }
+        const float y = run[i] * envelope.level * controllerGain.next();
+        if (right != nullptr)
+        {
+            left[i] += y * (noteGain * leftGain);
+            right[i] += y * (noteGain * rightGain);
+        }
+        else
+        {
+            left[i] += y * (noteGain * (leftGain + rightGain) * 0.5f);
+        }
+    }
+    return true;
+}
+
 void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     auto& envelope = playing.envelope;
@@ -340,14 +375,9 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     const bool leavesLoopOnRelease = r.loopMode == (uint8_t) LoopMode::untilRelease;
     const bool looping = hasLoop && ! (leavesLoopOnRelease && playing.released);
 
-    // A mono output gets the average of the two pan gains.
     const bool stereo = output.getNumChannels() > 1;
     float* const left = output.getWritePointer (0, startSample);
     float* const right = stereo ? output.getWritePointer (1, startSample) : nullptr;
-    const float noteGain = playing.velocityGain * playing.regionGain / 32768.0f;
-    auto& controllerGain = playing.controllerGain;
-    auto& leftPan = playing.leftPan;
-    auto& rightPan = playing.rightPan;
     auto& modulation = playing.modulation;
 
     // The recording is read a short run at a time into a buffer on the
@@ -367,29 +397,10 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
         const int got = SampleReader::read (r, looping, playing.position, step, run, wanted);
         modulation.shape (run, got);
 
-        for (int i = 0; i < got; ++i)
-        {
-            if (! envelope.step())
-            {
-                stopImmediately();
-                return;
-            }
-
-            const float y = run[i] * envelope.level * controllerGain.next();
-            const float leftGain = leftPan.next();
-            const float rightGain = rightPan.next();
-            if (right != nullptr)
-            {
-                left[done + i] += y * (noteGain * leftGain);
-                right[done + i] += y * (noteGain * rightGain);
-            }
-            else
-            {
-                left[done + i] += y * (noteGain * (leftGain + rightGain) * 0.5f);
-            }
-        }
-
-        if (got < wanted)
+        const bool panMoves = playing.leftPan.isRamping() || playing.rightPan.isRamping();
+        const bool sounding = panMoves ? mixRun<true> (run, got, left + done, right != nullptr ? right + done : nullptr)
+                                       : mixRun<false> (run, got, left + done, right != nullptr ? right + done : nullptr);
+        if (! sounding || got < wanted)
         {
             stopImmediately();
             return;

@@ -94,6 +94,8 @@ private:
     // The step through the recording for the next control block of
     // `numSamples`: the note's pitch with the envelope's and LFOs' moves.
     double updateControl (int numSamples) noexcept;
+    template <bool panMoves>
+    bool mixRun (const float* run, int count, float* left, float* right) noexcept;
 
     struct Assignment
     {

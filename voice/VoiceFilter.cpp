@@ -108,7 +108,9 @@ void VoiceFilter::process (float* samples, int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
     {
         const double x = samples[i];
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        // The last output's term comes last: the one multiply-add that
+        // has to wait for it is all that chains one sample to the next.
+        const double y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;

@@ -14,7 +14,7 @@ constexpr int block = 32;
 
 // Steady-state gain in dB of a filter set to (cents, centibels) for a sine
 // at `frequency`, its coefficients set once per block as the voice will.
-double gainDb (float cents, float resonanceCb, double frequency)
+double gainDb (float cents, float resonanceCb, double frequency, VoiceFilter::Response response = VoiceFilter::Response::lowpass2Pole)
 {
     VoiceFilter filter;
     filter.reset();
@@ -25,7 +25,7 @@ double gainDb (float cents, float resonanceCb, double frequency)
 
     for (int i = 0; i < n; i += block)
     {
-        filter.setResponse (cents, resonanceCb, rate, true);
+        filter.setResponse (cents, resonanceCb, rate, true, response);
         filter.process (signal.data() + i, std::min (block, n - i));
     }
 
@@ -125,4 +125,44 @@ TEST (VoiceFilter, ResetClearsTheTail)
     filter.process (silence.data(), 64);
     for (float s : silence)
         ASSERT_EQ (s, 0.0f);
+}
+
+// The responses SFZ regions choose, at a 1 kHz cutoff (or centre): gain in
+// dB a decade below, at, and a decade above it (the two-pole slopes steepen
+// towards the top, as the bilinear transform bends them; a notch is at
+// least as deep as given).
+TEST (VoiceFilter, EachResponseShapesItsBand)
+{
+    using R = VoiceFilter::Response;
+    struct Case
+    {
+        const char* what;
+        R response;
+        double below, at, above; // expected dB
+        double tolerance;
+    };
+    const Case cases[] = {
+        { "two-pole low-pass", R::lowpass2Pole, 0.0, -3.0, -43.3, 1.5 },
+        { "one-pole low-pass", R::lowpass1Pole, 0.0, -3.0, -20.0, 1.5 },
+        { "two-pole high-pass", R::highpass2Pole, -40.0, -3.0, 0.0, 1.5 },
+        { "one-pole high-pass", R::highpass1Pole, -20.0, -3.0, 0.0, 1.5 },
+        { "band-pass", R::bandpass2Pole, -17.0, 0.0, -18.6, 1.5 },
+        { "band-reject", R::bandreject2Pole, 0.0, -60.0, 0.0, 1.5 },
+    };
+
+    const float cents = 1200.0f * std::log2 (1000.0f / 8.176f);
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (gainDb (cents, 0.0f, 100.0, c.response), c.below, c.tolerance) << c.what;
+        if (c.response == R::bandreject2Pole)
+            EXPECT_LT (gainDb (cents, 0.0f, 1000.0, c.response), c.at) << c.what;
+        else
+            EXPECT_NEAR (gainDb (cents, 0.0f, 1000.0, c.response), c.at, c.tolerance) << c.what;
+        EXPECT_NEAR (gainDb (cents, 0.0f, 10000.0, c.response), c.above, c.tolerance) << c.what;
+
+        // Only a low-pass is ever open.
+        VoiceFilter open;
+        open.setResponse (VoiceFilter::openCents, 0.0f, rate, false, c.response);
+        EXPECT_EQ (open.isBypassed(), c.response == R::lowpass2Pole || c.response == R::lowpass1Pole) << c.what;
+    }
 }
