@@ -1,9 +1,12 @@
 // Writes the seed corpus of SoundFontReaderFuzz: small banks from the test
 // writer that reach every stage of the reader (globals, offsets, loops,
 // several presets and instruments, stereo pairs, odd chunks, modulators,
-// Ogg Vorbis samples, 24-bit samples).
+// Ogg Vorbis samples, 24-bit samples), and damaged versions of the newer
+// chunks: modulator lists cut mid-record, a low-byte chunk of the wrong size,
+// compressed samples whose streams are junk.
 #include "support/Sf2Writer.h"
 
+#include <algorithm>
 #include <iostream>
 
 using quenvar::test::Sf2Writer;
@@ -40,6 +43,26 @@ Sf2Writer layered()
     return sf2;
 }
 
+// A chunk's built body with its last `cut` bytes left out, or `grow` bytes
+// of junk appended.
+juce::MemoryBlock resized (const Sf2Writer& sf2, const char* id, int cut, int grow = 0)
+{
+    auto body = sf2.buildChunk (id);
+    body.setSize (body.getSize() - (size_t) std::min<int> (cut, (int) body.getSize()), false);
+    for (int i = 0; i < grow; ++i)
+        body.append ("\x5a", 1);
+    return body;
+}
+
+Sf2Writer withModulators()
+{
+    auto sf2 = layered();
+    sf2.addInstrumentModulator (0, 0, { 0x00ca, 8, 2400, 0, 0 });
+    sf2.addInstrumentModulator (0, 1, { 0x0081, 6, 100, 0x0002, 2 });
+    sf2.addPresetModulator (0, 1, { 0x00ca, 8, -400, 0, 0 });
+    return sf2;
+}
+
 bool write (const juce::File& folder, const char* name, const Sf2Writer& sf2)
 {
     return sf2.writeTo (folder.getChildFile (name));
@@ -73,10 +96,12 @@ int main (int argc, char** argv)
     compressed.compressSamples = true;
     compressed.unpaddedChunks.insert ("smpl");
 
-    auto withModulators = layered();
-    withModulators.addInstrumentModulator (0, 0, { 0x00ca, 8, 2400, 0, 0 });
-    withModulators.addInstrumentModulator (0, 1, { 0x0081, 6, 100, 0x0002, 2 });
-    withModulators.addPresetModulator (0, 1, { 0x00ca, 8, -400, 0, 0 });
+    // Modulator lists whose size is no multiple of a record: one cut short
+    // and unpadded (odd), one with junk after its terminal record.
+    auto oddModulators = withModulators();
+    oddModulators.replacedChunks["imod"] = resized (oddModulators, "imod", 3);
+    oddModulators.unpaddedChunks.insert ("imod");
+    oddModulators.replacedChunks["pmod"] = resized (oddModulators, "pmod", 0, 7);
 
     auto with24Bit = simple();
     auto sample = Sf2Writer::Sample {};
@@ -84,13 +109,37 @@ int main (int argc, char** argv)
     sample.lowBytes.assign (20, 0x5a);
     with24Bit.addSample (sample);
 
+    // Low bytes for fewer frames than the sample chunk holds, and for more.
+    auto shortLowBytes = with24Bit;
+    shortLowBytes.replacedChunks["sm24"] = resized (with24Bit, "sm24", 9);
+    shortLowBytes.unpaddedChunks.insert ("sm24");
+    auto longLowBytes = with24Bit;
+    longLowBytes.replacedChunks["sm24"] = resized (with24Bit, "sm24", 0, 64);
+
+    // Ogg Vorbis samples of which one stream is junk; then one whose last
+    // pages are zeroed where the header still places it.
+    auto brokenStreams = withModulators();
+    brokenStreams.versionMajor = 3;
+    brokenStreams.compressSamples = true;
+    brokenStreams.damagedSamples.insert (0);
+    auto cutStreams = brokenStreams;
+    cutStreams.damagedSamples.clear();
+    auto smpl = cutStreams.buildChunk ("smpl");
+    std::fill_n (static_cast<char*> (smpl.getData()) + smpl.getSize() - 40, 40, 0);
+    cutStreams.replacedChunks["smpl"] = smpl;
+
     const bool ok = write (folder, "simple.sf2", simple())
                     && write (folder, "layered.sf2", layered())
                     && write (folder, "odd-chunk.sf2", oddChunk)
                     && write (folder, "truncated.sf2", truncated)
                     && write (folder, "version3.sf2", soundFont3)
                     && write (folder, "compressed.sf3", compressed)
-                    && write (folder, "modulators.sf2", withModulators)
-                    && write (folder, "sm24.sf2", with24Bit);
+                    && write (folder, "modulators.sf2", withModulators())
+                    && write (folder, "odd-modulators.sf2", oddModulators)
+                    && write (folder, "sm24.sf2", with24Bit)
+                    && write (folder, "sm24-short.sf2", shortLowBytes)
+                    && write (folder, "sm24-long.sf2", longLowBytes)
+                    && write (folder, "broken-ogg.sf3", brokenStreams)
+                    && write (folder, "cut-ogg.sf3", cutStreams);
     return ok ? 0 : 1;
 }

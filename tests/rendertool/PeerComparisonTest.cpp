@@ -1,5 +1,6 @@
 #include "RenderToolRig.h"
 
+#include "support/FluidSynthRender.h"
 #include "support/MidiFileWriter.h"
 #include "support/SoundMeasure.h"
 
@@ -11,7 +12,6 @@ using namespace quenvar::test;
 
 namespace
 {
-const juce::File fluidsynth ("/usr/bin/fluidsynth");
 const juce::File generalMidiBank ("/usr/share/sounds/sf2/TimGM6mb.sf2");
 
 // From Debian's planetblupi-music-midi: a type 1 file whose seven tracks each
@@ -92,7 +92,7 @@ std::vector<float> levelPerSecond (const juce::AudioBuffer<float>& audio)
 // not sound alike; but wherever FluidSynth plays something, so must we.
 TEST_F (RenderTool, ARealPieceSoundsInEverySecondFluidSynthPlays)
 {
-    if (! fluidsynth.existsAsFile())
+    if (! fluidSynthInstalled())
         GTEST_SKIP() << "fluidsynth is not installed";
     if (! piece.existsAsFile())
         GTEST_SKIP() << "planetblupi-music-midi is not installed";
@@ -100,17 +100,14 @@ TEST_F (RenderTool, ARealPieceSoundsInEverySecondFluidSynthPlays)
         GTEST_SKIP() << "TimGM6mb.sf2 is not installed";
 
     ASSERT_TRUE (writeOpening (piece, openingSeconds, work.getChildFile ("opening.mid")));
-    const auto peer = runTool (fluidsynth.getFullPathName(),
-                               { "-ni", "-R", "0", "-C", "0", "-r", juce::String (rate), "-F", "fluidsynth.wav", generalMidiBank.getFullPathName(), "opening.mid" },
-                               work);
-    ASSERT_EQ (peer.exitCode, 0) << peer.errors;
+    const auto peer = renderWithFluidSynth (generalMidiBank, work.getChildFile ("opening.mid"), work, { rate });
+    ASSERT_TRUE (peer.ok) << peer.run.errors;
     const auto ours = runRender ({ generalMidiBank.getFullPathName(), "opening.mid", "velmora.wav", "--rate", juce::String (rate) }, work);
     ASSERT_EQ (ours.exitCode, 0) << ours.errors;
 
-    Wav peerWav, ourWav;
-    ASSERT_TRUE (readWav (work.getChildFile ("fluidsynth.wav"), peerWav));
+    Wav ourWav;
     ASSERT_TRUE (readWav (work.getChildFile ("velmora.wav"), ourWav));
-    const auto peerLevels = levelPerSecond (peerWav.audio);
+    const auto peerLevels = levelPerSecond (peer.wav.audio);
     const auto ourLevels = levelPerSecond (ourWav.audio);
     ASSERT_GE (peerLevels.size(), (size_t) openingSeconds);
     ASSERT_GE (ourLevels.size(), (size_t) openingSeconds);

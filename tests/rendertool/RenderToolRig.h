@@ -2,6 +2,7 @@
 
 #include "support/TemporaryHome.h"
 #include "support/ToolRun.h"
+#include "support/WavReader.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -42,17 +43,6 @@ juce::File writeSfzSineBank (const juce::File& folder, const std::vector<std::pa
 
 // The pitch of a MIDI key in equal temperament, A4 = 440 Hz.
 double keyFrequency (int key);
-
-struct Wav
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0;
-    int bits = 0;
-    bool isFloat = false;
-    int channels = 0;
-};
-
-bool readWav (const juce::File& file, Wav& wav);
 
 // The tool's tests run in a work folder of a temporary home.
 struct RenderTool : ::testing::Test

@@ -113,18 +113,22 @@ struct SynthesisPeer : RenderTool
         if (! midi.writeTo (song, 0))
             return false;
 
-        if (! renderWithFluidSynth (bankFile, song, work.getChildFile ("fluidsynth.wav"), rate, theirs))
+        auto peer = renderWithFluidSynth (bankFile, song, work, { rate, 1.0f, true });
+        if (! peer.ok)
         {
             ADD_FAILURE() << "fluidsynth rendered nothing";
             return false;
         }
+        theirs = std::move (peer.wav.audio);
         const auto run = runRender ({ bankFile.getFullPathName(), song.getFullPathName(), "velmora.wav", "--rate", juce::String (rate), "--reverb-mix", "0", "--bits", "32f" },
                                     work);
-        if (run.exitCode != 0 || ! readWavFile (work.getChildFile ("velmora.wav"), ours))
+        Wav rendered;
+        if (run.exitCode != 0 || ! readWav (work.getChildFile ("velmora.wav"), rendered))
         {
             ADD_FAILURE() << "velmora-render failed: " << run.errors;
             return false;
         }
+        ours = std::move (rendered.audio);
         return true;
     }
 

@@ -1,5 +1,5 @@
 #include "Sf2TestSupport.h"
-#include "support/ToolRun.h"
+#include "support/FluidSynthRender.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,25 +80,6 @@ std::vector<juce::String> presetList (const SF2File& bank)
     std::sort (list.begin(), list.end());
     return list;
 }
-
-std::vector<juce::String> fluidSynthPresetList (const juce::File& bankFile)
-{
-    const auto work = juce::File::createTempFile ("");
-    const auto commands = work.getSiblingFile (work.getFileName() + "-commands.txt");
-    commands.replaceWithText ("inst 1\n");
-    const auto run = runTool ("fluidsynth",
-                              { "-ni", "-a", "file", "-o", "audio.file.name=/dev/null", "-f", commands.getFullPathName(), bankFile.getFullPathName() },
-                              work);
-    work.deleteRecursively();
-    commands.deleteFile();
-
-    std::vector<juce::String> list;
-    for (const auto& line : juce::StringArray::fromLines (run.output))
-        if (line.length() > 8 && line[3] == '-' && line.substring (0, 3).containsOnly ("0123456789"))
-            list.push_back (line.trimEnd());
-    std::sort (list.begin(), list.end());
-    return list;
-}
 } // namespace
 
 TEST (RealBanks, MuseScoreSoundFont3LoadsTheSamePresetsAsFluidSynth)
@@ -121,7 +102,7 @@ TEST (RealBanks, MuseScoreSoundFont3LoadsTheSamePresetsAsFluidSynth)
     EXPECT_GT (regions, bank->presets.size());
 
     const auto ours = presetList (*bank);
-    const auto theirs = fluidSynthPresetList (file);
+    const auto theirs = fluidSynthPresets (file);
     ASSERT_GT (theirs.size(), 100u) << "FluidSynth listed no presets";
     EXPECT_EQ (ours, theirs);
 }

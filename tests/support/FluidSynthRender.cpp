@@ -1,37 +1,63 @@
 #include "FluidSynthRender.h"
 
-#include "ToolRun.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <algorithm>
 
 namespace quenvar::test
 {
 namespace
 {
-const juce::File fluidsynth ("/usr/bin/fluidsynth");
+const juce::File fluidSynth ("/usr/bin/fluidsynth");
+} // namespace
+
+std::vector<float> FluidSynthRender::channel (int index) const
+{
+    if (! ok || index >= wav.audio.getNumChannels())
+        return {};
+    const float* frames = wav.audio.getReadPointer (index);
+    return { frames, frames + wav.audio.getNumSamples() };
 }
 
 bool fluidSynthInstalled()
 {
-    return fluidsynth.existsAsFile();
+    return fluidSynth.existsAsFile();
 }
 
-bool readWavFile (const juce::File& wav, juce::AudioBuffer<float>& audio)
+FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File& midi, const juce::File& workFolder, const FluidSynthSettings& settings, const juce::String& name)
 {
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
-    if (reader == nullptr || reader->lengthInSamples <= 0)
-        return false;
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    return reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-}
-
-bool renderWithFluidSynth (const juce::File& bank, const juce::File& midi, const juce::File& wav, int rate, juce::AudioBuffer<float>& audio)
-{
+    const auto wav = workFolder.getChildFile (name);
     wav.deleteFile();
-    const auto run = runTool (fluidsynth.getFullPathName(),
-                              { "-ni", "-R", "0", "-C", "0", "-g", "1", "-r", juce::String (rate), "-O", "float", "-F", wav.getFullPathName(), bank.getFullPathName(), midi.getFullPathName() },
-                              wav.getParentDirectory());
-    return run.exitCode == 0 && readWavFile (wav, audio);
+
+    juce::StringArray args { "-ni", "-q", "-F", wav.getFullPathName(), "-r", juce::String (settings.sampleRate), "-o", "synth.reverb.active=0", "-o", "synth.chorus.active=0" };
+    if (settings.gain >= 0.0f)
+        args.addArray ({ "-g", juce::String (settings.gain) });
+    if (settings.floatFrames)
+        args.addArray ({ "-O", "float" });
+    args.addArray ({ bank.getFullPathName(), midi.getFullPathName() });
+
+    FluidSynthRender render;
+    render.run = runTool (fluidSynth.getFullPathName(), args, workFolder);
+    render.ok = render.run.exitCode == 0 && readWav (wav, render.wav);
+    return render;
+}
+
+std::vector<juce::String> fluidSynthPresets (const juce::File& bank)
+{
+    // The shell reads its commands from a file; the audio goes nowhere.
+    const auto work = juce::File::createTempFile ("");
+    work.createDirectory();
+    const auto commands = work.getChildFile ("commands.txt");
+    commands.replaceWithText ("inst 1\n");
+    const auto run = runTool (fluidSynth.getFullPathName(),
+                              { "-ni", "-a", "file", "-o", "audio.file.name=/dev/null", "-f", commands.getFullPathName(), bank.getFullPathName() },
+                              work);
+    work.deleteRecursively();
+
+    // Lines such as "000-048 Strings".
+    std::vector<juce::String> list;
+    for (const auto& line : juce::StringArray::fromLines (run.output))
+        if (line.length() > 8 && line[3] == '-' && line.substring (0, 3).containsOnly ("0123456789"))
+            list.push_back (line.trimEnd());
+    std::sort (list.begin(), list.end());
+    return list;
 }
 } // namespace quenvar::test

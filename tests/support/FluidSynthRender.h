@@ -1,19 +1,45 @@
 #pragma once
 
+#include "ToolRun.h"
+#include "WavReader.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_core/juce_core.h>
+
+#include <vector>
 
 namespace quenvar::test
 {
-// Debian's FluidSynth, the reference renderer the instrument's sound is
-// measured against.
+// FluidSynth, Debian's SoundFont player, as the peer the instrument's renders
+// are measured against: a MIDI file played through a bank into a WAV file
+// and read back. Reverb and chorus stay off, so what is compared is the
+// voices alone.
+struct FluidSynthSettings
+{
+    int sampleRate = 44100;
+    // FluidSynth's master gain; its own default (0.2) when negative.
+    float gain = -1.0f;
+    // 32-bit float frames rather than 16-bit, for measurements far below
+    // full scale.
+    bool floatFrames = false;
+};
+
+struct FluidSynthRender
+{
+    ToolRun run;
+    Wav wav;
+    bool ok = false; // fluidsynth ran and wrote a WAV file that reads back
+
+    // One channel's frames, empty when the render failed.
+    std::vector<float> channel (int index) const;
+};
+
+// Whether fluidsynth is installed where Debian puts it.
 bool fluidSynthInstalled();
 
-// Renders `midi` with `bank` through FluidSynth (reverb and chorus off, gain
-// 1, 32-bit float) at `rate` into `wav`, and reads it back into `audio`.
-// False when FluidSynth fails or writes nothing readable.
-bool renderWithFluidSynth (const juce::File& bank, const juce::File& midi, const juce::File& wav, int rate, juce::AudioBuffer<float>& audio);
+// Plays `midi` with `bank`, writing `name` in `workFolder`.
+FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File& midi, const juce::File& workFolder, const FluidSynthSettings& settings = {}, const juce::String& name = "fluidsynth.wav");
 
-// Reads a WAV file whole; false when it cannot.
-bool readWavFile (const juce::File& wav, juce::AudioBuffer<float>& audio);
+// Every preset of a bank as FluidSynth's "inst" command lists it,
+// "bbb-ppp name" (bank and program zero-padded to three digits), sorted.
+std::vector<juce::String> fluidSynthPresets (const juce::File& bank);
 } // namespace quenvar::test

@@ -200,6 +200,21 @@ double periodicPitch (const float* samples, int numSamples, double sampleRate, d
     return sampleRate / (best + offset);
 }
 
+double bandPassedFundamental (const float* samples, int numSamples, double sampleRate, double expectedHz)
+{
+    std::vector<float> band (samples, samples + numSamples);
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        juce::IIRFilter lowPass, highPass;
+        lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, expectedHz * 1.3));
+        highPass.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, expectedHz / 1.3));
+        lowPass.processSamples (band.data(), numSamples);
+        highPass.processSamples (band.data(), numSamples);
+    }
+    const int settled = std::min (numSamples, (int) (0.05 * sampleRate));
+    return fundamentalFrequency (band.data() + settled, numSamples - settled, sampleRate);
+}
+
 std::vector<double> transferDb (const float* input, const float* output, int numSamples, double sampleRate, const std::vector<double>& frequencies)
 {
     constexpr int order = 14;

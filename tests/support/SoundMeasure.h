@@ -26,6 +26,13 @@ double toneAmplitude (const juce::AudioBuffer<float>& sound, int channel, int fr
 // are not: strong overtones do not fool it.
 double periodicPitch (const float* samples, int numSamples, double sampleRate, double expectedHz);
 
+// The fundamental near `expectedHz` (within a minor third) of a harmonic
+// tone, fine enough to tell hundredths of a cent over half a second of a
+// steady note: the tone band-passed around it, so that overtones, rumble and
+// a brighter or darker render of the same note do not move its zero
+// crossings, then timed by them. The filters' first 50 ms are not counted.
+double bandPassedFundamental (const float* samples, int numSamples, double sampleRate, double expectedHz);
+
 float rms (const float* samples, int numSamples);
 float peak (const float* samples, int numSamples);
 

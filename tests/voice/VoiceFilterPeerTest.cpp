@@ -1,14 +1,13 @@
 // The filter beside FluidSynth's: white noise through a generated bank with a
 // given cutoff and resonance, rendered by fluidsynth, and the same noise
 // through VoiceFilter; both responses measured the same way.
+#include "support/FluidSynthRender.h"
 #include "support/Sf2Writer.h"
 #include "support/SoundMeasure.h"
 #include "support/TemporaryHome.h"
-#include "support/ToolRun.h"
 #include "voice/VoiceFilter.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <iostream>
@@ -39,7 +38,7 @@ struct PeerRender
     bool ok = false;
 };
 
-PeerRender renderWithFluidSynth (const std::vector<float>& noise, int cutoffCents, int resonanceCb, const juce::File& work)
+PeerRender noiseThroughFluidSynth (const std::vector<float>& noise, int cutoffCents, int resonanceCb, const juce::File& work)
 {
     std::vector<int16_t> frames;
     for (float n : noise)
@@ -64,19 +63,8 @@ PeerRender renderWithFluidSynth (const std::vector<float>& noise, int cutoffCent
         midi.writeTo (out, 0);
     }
 
-    const auto wav = work.getChildFile ("out.wav");
-    runTool ("fluidsynth", { "-ni", "-R", "0", "-C", "0", "-g", "1", "-r", "44100", "-O", "float", "-F", wav.getFullPathName(), bank.getFullPathName(), song.getFullPathName() }, work);
-
-    PeerRender render;
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
-    if (reader == nullptr)
-        return render;
-    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    render.output.assign (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples());
-    render.ok = true;
-    return render;
+    const auto peer = renderWithFluidSynth (bank, song, work, { 44100, 1.0f, true });
+    return { peer.channel (0), peer.ok };
 }
 
 std::vector<float> renderWithVoiceFilter (const std::vector<float>& looped, int cutoffCents, int resonanceCb)
@@ -127,7 +115,7 @@ Response measure (const std::vector<float>& input, const std::vector<float>& out
 
 TEST (VoiceFilterPeer, CutoffAndResonanceMatchFluidSynth)
 {
-    if (juce::File ("/usr/bin/fluidsynth").existsAsFile() == false)
+    if (! fluidSynthInstalled())
         GTEST_SKIP() << "fluidsynth is not installed";
 
     struct Case
@@ -144,7 +132,7 @@ TEST (VoiceFilterPeer, CutoffAndResonanceMatchFluidSynth)
 
     for (const auto& c : cases)
     {
-        const auto peer = renderWithFluidSynth (noise, c.cutoffCents, c.resonanceCb, work);
+        const auto peer = noiseThroughFluidSynth (noise, c.cutoffCents, c.resonanceCb, work);
         ASSERT_TRUE (peer.ok) << "fluidsynth rendered nothing";
 
         // The input as the voice played it: the looped sample from the note's start.

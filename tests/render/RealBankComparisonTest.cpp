@@ -1,0 +1,238 @@
+// Orchestral presets of real banks beside FluidSynth's render of the same
+// notes: the balance of the spectrum and the level's course over a note,
+// each with the overall level set aside (support/RenderDistance.h defines
+// both distances). Each bank's cases are one MIDI file, played once by each
+// side.
+#include "RenderRig.h"
+
+#include "support/FluidSynthRender.h"
+#include "support/MidiFileWriter.h"
+#include "support/RenderDistance.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+
+using namespace quenvar;
+using namespace quenvar::test;
+
+namespace
+{
+constexpr int rate = (int) RenderRig::sampleRate;
+constexpr int ticksPerSecond = 960; // 480 ticks a beat at 120 beats a minute
+constexpr double slotSeconds = 2.0; // a note, its release, and room for its tail
+constexpr double heldSeconds = 1.2;
+
+// The spectrum is taken over the held note after its onset; the level
+// envelope over the whole note and the first 0.3 s of its release.
+constexpr double spectrumFrom = 0.1;
+constexpr double envelopeFor = heldSeconds + 0.3;
+
+constexpr double spectralLimitDb = 3.0;
+constexpr double envelopeLimitDb = 2.0;
+
+struct Preset
+{
+    const char* name;
+    int program;
+    int keys[3]; // low, middle and high in the instrument's range
+};
+
+// Strings, slow strings, violin, cello, trumpet, trombone, French horn,
+// flute, oboe, clarinet: General MIDI programs.
+const Preset presets[] = {
+    { "Strings", 48, { 48, 60, 72 } },
+    { "Slow Strings", 49, { 48, 60, 72 } },
+    { "Violin", 40, { 60, 67, 76 } },
+    { "Cello", 42, { 36, 48, 60 } },
+    { "Trumpet", 56, { 58, 65, 72 } },
+    { "Trombone", 57, { 41, 50, 58 } },
+    { "French Horn", 60, { 45, 53, 62 } },
+    { "Flute", 73, { 67, 74, 81 } },
+    { "Oboe", 68, { 62, 69, 76 } },
+    { "Clarinet", 71, { 50, 58, 67 } },
+};
+const int velocities[] = { 64, 112 };
+
+struct Case
+{
+    const Preset* preset;
+    int key, velocity;
+};
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const auto& preset : presets)
+        for (const int key : preset.keys)
+            for (const int velocity : velocities)
+                cases.push_back ({ &preset, key, velocity });
+    return cases;
+}
+
+// Every case one after the other on channel 1, each after its program change.
+juce::MidiMessageSequence sequenceInSeconds (const std::vector<Case>& cases)
+{
+    juce::MidiMessageSequence sequence;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const double start = (double) i * slotSeconds;
+        sequence.addEvent (juce::MidiMessage::programChange (1, cases[i].preset->program), start);
+        sequence.addEvent (juce::MidiMessage::noteOn (1, cases[i].key, (juce::uint8) cases[i].velocity), start);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, cases[i].key), start + heldSeconds);
+    }
+    return sequence;
+}
+
+juce::File writeMidiFile (const juce::MidiMessageSequence& sequence, const juce::File& file)
+{
+    MidiFileWriter midi;
+    const int track = midi.addTrack();
+    for (const auto* holder : sequence)
+        midi.add (track, (int) std::lround (holder->message.getTimeStamp() * ticksPerSecond), holder->message);
+    midi.writeTo (file, 0);
+    return file;
+}
+
+// The processor playing the sequence block by block, as a host would.
+juce::AudioBuffer<float> renderWithProcessor (const juce::File& bank, const juce::MidiMessageSequence& sequence, int length)
+{
+    RenderRig rig;
+    rig.setParameter ("reverbMix", 0.0f);
+    loadBankFile (rig.processor, bank);
+
+    juce::AudioBuffer<float> sound (2, length);
+    int next = 0;
+    for (int start = 0; start < length; start += RenderRig::blockSize)
+    {
+        const int count = std::min (RenderRig::blockSize, length - start);
+        juce::MidiBuffer midi;
+        for (; next < sequence.getNumEvents(); ++next)
+        {
+            const auto& message = sequence.getEventPointer (next)->message;
+            const int at = (int) std::lround (message.getTimeStamp() * rate);
+            if (at >= start + count)
+                break;
+            midi.addEvent (message, at - start);
+        }
+        juce::AudioBuffer<float> view (sound.getArrayOfWritePointers(), 2, start, count);
+        rig.processor.processBlock (view, midi);
+    }
+    return sound;
+}
+
+struct Distances
+{
+    double spectral = 0.0, envelope = 0.0;
+};
+
+Distances compareSlot (const juce::AudioBuffer<float>& ours, const juce::AudioBuffer<float>& theirs, size_t slot)
+{
+    const int start = (int) ((double) slot * slotSeconds * rate);
+    const int spectrumStart = start + (int) (spectrumFrom * rate);
+    const int spectrumLength = (int) ((heldSeconds - spectrumFrom) * rate);
+    const int envelopeLength = (int) (envelopeFor * rate);
+    return { levelNormalisedDistanceDb (thirdOctaveBandsDb (ours, spectrumStart, spectrumLength, rate),
+                                        thirdOctaveBandsDb (theirs, spectrumStart, spectrumLength, rate)),
+             levelNormalisedDistanceDb (levelEnvelopeDb (ours, start, envelopeLength, rate),
+                                        levelEnvelopeDb (theirs, start, envelopeLength, rate)) };
+}
+
+void compareBank (const juce::File& bank)
+{
+    if (! bank.existsAsFile())
+    {
+        std::cout << "[ figures  ] " << bank.getFullPathName() << " is not installed\n";
+        return;
+    }
+
+    TemporaryHome home;
+    const auto work = home.home().getChildFile ("work");
+    work.createDirectory();
+
+    const auto cases = allCases();
+    const auto sequence = sequenceInSeconds (cases);
+    const auto peer = renderWithFluidSynth (bank, writeMidiFile (sequence, work.getChildFile ("cases.mid")), work, { rate });
+    ASSERT_TRUE (peer.ok) << peer.run.errors;
+    const int length = (int) (cases.size() * slotSeconds * rate);
+    ASSERT_GE (peer.wav.audio.getNumSamples(), length - (int) ((slotSeconds - envelopeFor) * rate));
+    juce::AudioBuffer<float> theirs (2, length);
+    theirs.clear();
+    for (int channel = 0; channel < 2; ++channel)
+        theirs.copyFrom (channel, 0, peer.wav.audio, std::min (channel, peer.wav.audio.getNumChannels() - 1), 0, std::min (length, peer.wav.audio.getNumSamples()));
+    const auto ours = renderWithProcessor (bank, sequence, length);
+
+    std::cout << "[ figures  ] " << bank.getFileName() << ": distance to FluidSynth, dB (spectral | level envelope)\n";
+    Distances worst, sum;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto d = compareSlot (ours, theirs, i);
+        std::cout << "[ figures  ]   " << std::left << std::setw (13) << c.preset->name << " key " << std::setw (3) << c.key
+                  << " vel " << std::setw (3) << c.velocity << std::right << std::fixed << std::setprecision (2) << std::setw (7)
+                  << d.spectral << " |" << std::setw (6) << d.envelope << "\n";
+        sum.spectral += d.spectral;
+        sum.envelope += d.envelope;
+        worst.spectral = std::max (worst.spectral, d.spectral);
+        worst.envelope = std::max (worst.envelope, d.envelope);
+        EXPECT_LE (d.spectral, spectralLimitDb) << c.preset->name << " key " << c.key << " velocity " << c.velocity;
+        EXPECT_LE (d.envelope, envelopeLimitDb) << c.preset->name << " key " << c.key << " velocity " << c.velocity;
+    }
+    std::cout << "[ figures  ] " << bank.getFileName() << ": mean " << sum.spectral / (double) cases.size() << " | "
+              << sum.envelope / (double) cases.size() << ", worst " << worst.spectral << " | " << worst.envelope << std::endl;
+    std::cout.copyfmt (std::ios (nullptr));
+}
+} // namespace
+
+TEST (RealBankComparison, OrchestralPresetsSoundAsFluidSynthPlaysThem)
+{
+    if (! fluidSynthInstalled())
+        GTEST_SKIP() << "fluidsynth is not installed";
+    compareBank (juce::File ("/usr/share/sounds/sf2/FluidR3_GM.sf2"));
+    compareBank (juce::File ("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+}
+
+// The measure itself: blind to gain, not to timbre or timing.
+TEST (RealBankComparison, DistancesSetGainAsideButSeeTimbreAndTiming)
+{
+    const int length = 2 * rate;
+    const auto note = [&] (double gain, double brightness, double onsetSeconds)
+    {
+        juce::AudioBuffer<float> sound (2, length);
+        sound.clear();
+        for (int i = (int) (onsetSeconds * rate); i < (int) (1.5 * rate); ++i)
+        {
+            const double t = (double) i / rate;
+            double value = 0.0;
+            for (int harmonic = 1; harmonic <= 12; ++harmonic)
+                value += std::pow (brightness, harmonic - 1) / harmonic * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * harmonic * t);
+            for (int channel = 0; channel < 2; ++channel)
+                sound.setSample (channel, i, (float) (gain * 0.2 * value));
+        }
+        return sound;
+    };
+    // The spectrum over a stretch where every variant holds its note, as the
+    // real cases take it after the onset; the envelope over everything.
+    const auto distances = [&] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        const int from = rate / 2, steady = (int) (0.9 * rate);
+        return Distances { levelNormalisedDistanceDb (thirdOctaveBandsDb (a, from, steady, rate), thirdOctaveBandsDb (b, from, steady, rate)),
+                           levelNormalisedDistanceDb (levelEnvelopeDb (a, 0, length, rate), levelEnvelopeDb (b, 0, length, rate)) };
+    };
+
+    const auto reference = note (1.0, 1.0, 0.0);
+    const auto quieter = distances (reference, note (0.1, 1.0, 0.0));
+    EXPECT_NEAR (quieter.spectral, 0.0, 1.0e-6);
+    EXPECT_NEAR (quieter.envelope, 0.0, 1.0e-6);
+
+    const auto darker = distances (reference, note (1.0, 0.7, 0.0));
+    EXPECT_GT (darker.spectral, spectralLimitDb);
+    EXPECT_LT (darker.envelope, envelopeLimitDb);
+
+    const auto later = distances (reference, note (1.0, 1.0, 0.3));
+    EXPECT_LT (later.spectral, 0.1);
+    EXPECT_GT (later.envelope, envelopeLimitDb);
+}
