@@ -88,9 +88,11 @@ void OrchestraVoice::assign (const Region& region,
                              const Region& pitchSource,
                              std::shared_ptr<SF2File> bank,
                              uint64_t noteSerial,
-                             const ChannelState* channel) noexcept
+                             const ChannelState* channel,
+                             const SfzNoteStart& sfzStart) noexcept
 {
     next.channel = channel;
+    next.sfzStart = sfzStart;
     next.region = &region;
     next.pitchSource = &pitchSource;
     next.bank = std::move (bank);
@@ -139,14 +141,22 @@ void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     playing.noteSerial = assignment.noteSerial;
     playing.channel = assignment.channel;
     playing.note = midiNoteNumber;
+    playing.velocity = velocity;
     playing.pitchWheelSemitones = wheelToSemitones (pitchWheelPosition);
     playing.released = false;
     prepareGains (region, velocity);
+    const auto& sfzStart = assignment.sfzStart;
+    if (sfzStart.velocityGain >= 0.0f)
+        playing.velocityGain = sfzStart.velocityGain;
+    playing.regionGain *= sfzStart.gain;
+    playing.oneShot = sfzStart.oneShot;
+    playing.startDelaySamples = sfzStart.delaySamples;
+    playing.extraCents = sfzStart.cents;
     playing.controllerGain.prepare (envelopeRate());
     playing.controllerGain.reset (controllerGainTarget());
     followChannel();
-    playing.envelope.start (region, envelopeRate(), attackScale->load(), releaseScale->load());
-    playing.position = 0.0;
+    playing.envelope.start (region, envelopeRate(), attackScale->load(), releaseScale->load(), sfzStart.envelope);
+    playing.position = (double) sfzStart.startFrame;
     updatePitchRatio();
 }
 
@@ -228,6 +238,7 @@ void OrchestraVoice::updatePitchRatio() noexcept
                              + r.coarseTune
                              + r.fineTune / 100.0
                              + r.pitchCorrection / 100.0
+                             + playing.extraCents / 100.0
                              + transpose->load();
 
     playing.pitchRatio = std::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
@@ -235,6 +246,9 @@ void OrchestraVoice::updatePitchRatio() noexcept
 
 void OrchestraVoice::stopNote (float, bool allowTailOff)
 {
+    if (allowTailOff && playing.oneShot && playing.region != nullptr)
+        return;
+
     if (allowTailOff && playing.region != nullptr)
     {
         if (! playing.envelope.startRelease (envelopeRate()))
@@ -245,6 +259,12 @@ void OrchestraVoice::stopNote (float, bool allowTailOff)
     }
 
     stopImmediately();
+}
+
+void OrchestraVoice::releaseEvenIfOneShot() noexcept
+{
+    playing.oneShot = false;
+    stopNote (0.0f, true);
 }
 
 void OrchestraVoice::pitchWheelMoved (int newPitchWheelValue)
@@ -288,6 +308,17 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     if (envelope.stage == EnvelopeStage::idle || playing.region == nullptr || numSamples <= 0
         || output.getNumChannels() < 1)
         return;
+
+    // A delayed region (SFZ delay) starts its recording and envelope late.
+    if (playing.startDelaySamples > 0)
+    {
+        const auto wait = (int) std::min<int64_t> (playing.startDelaySamples, numSamples);
+        playing.startDelaySamples -= wait;
+        startSample += wait;
+        numSamples -= wait;
+        if (numSamples == 0)
+            return;
+    }
 
     followChannel();
     updatePitchRatio();

@@ -18,6 +18,20 @@ enum class EnvelopeStage : uint8_t
     fade = 7, // a short linear fade to silence, for a voice taken for a new note
 };
 
+// What one note changes in its region's stages (SFZ velocity and controller
+// amounts): seconds added to each time, percent added to the sustain level,
+// and the level the attack starts from (0..1).
+struct EnvelopeChange
+{
+    float delay = 0.0f;
+    float attack = 0.0f;
+    float hold = 0.0f;
+    float decay = 0.0f;
+    float release = 0.0f;
+    float sustainPercent = 0.0f;
+    float startLevel = 0.0f;
+};
+
 // The amplitude envelope of one voice: delay, linear attack, hold,
 // exponential decay to the sustain level, exponential release. Everything
 // that costs a logarithm or a power is worked out at note-on or note-off, so
@@ -33,7 +47,7 @@ struct VoiceEnvelope
 
     // Prepares the stages for a note of this region at the given output rate
     // (already at least 1), with the knobs' current scales.
-    void start (const Region& region, double sampleRate, float attackScale, float releaseScale) noexcept;
+    void start (const Region& region, double sampleRate, float attackScale, float releaseScale, const EnvelopeChange& change = {}) noexcept;
 
     // Follows the attack knob while the note sounds.
     void setAttackScale (float attackScale) noexcept;
@@ -58,7 +72,10 @@ struct VoiceEnvelope
             case EnvelopeStage::delay:
                 level = 0.0f;
                 if (--delaySamplesLeft <= 0)
+                {
                     stage = EnvelopeStage::attack;
+                    level = attackStartLevel;
+                }
                 return true;
 
             case EnvelopeStage::attack:
@@ -105,6 +122,7 @@ struct VoiceEnvelope
     EnvelopeStage stage = EnvelopeStage::idle;
     float level = 0.0f;
     float sustainLevel = 1.0f;
+    float attackStartLevel = 0.0f;
     float attackStep = 1.0f;
     float attackBaseStep = 1.0f;
     float decayFactor = 1.0f;
