@@ -2,6 +2,7 @@
 
 #include "SfzExtrasBuilder.h"
 #include "SfzOpcodes.h"
+#include "SfzSynthesisBuilder.h"
 #include "SfzText.h"
 
 #include <algorithm>
@@ -128,6 +129,7 @@ std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, i
     setEnvelope (region, opcodes);
     setSampleWindow (definition, opcodes);
     region.sfz = buildSfzExtras (opcodes, noteOffset);
+    applySfzSynthesis (region);
     return definition;
 }
 } // namespace quenvar

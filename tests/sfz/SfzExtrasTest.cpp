@@ -166,11 +166,11 @@ TEST (SfzExtras, UsageCountsHonouredAndIgnoredOpcodesPerRegion)
     SfzOpcodeUsage usage;
     EXPECT_EQ (parseSfzFile (file, usage).size(), 3u);
 
-    // cutoff given at two levels counts once per region.
-    const std::map<std::string, int> ignored { { "cutoff", 3 }, { "set_cc1", 3 } };
+    const std::map<std::string, int> ignored { { "set_cc1", 3 } };
     EXPECT_EQ (usage.ignored, ignored);
-    EXPECT_EQ (usage.ignoredTotal(), 6);
-    // note_offset, ampeg_release and sample in all three regions; two
-    // velocity curve points, lokey, seq_length and trigger in one each.
-    EXPECT_EQ (usage.honoured, 14);
+    EXPECT_EQ (usage.ignoredTotal(), 3);
+    // note_offset, ampeg_release, sample and cutoff (given at two levels,
+    // counted once per region) in all three regions; two velocity curve
+    // points, lokey, seq_length and trigger in one each.
+    EXPECT_EQ (usage.honoured, 17);
 }
