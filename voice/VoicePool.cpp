@@ -150,6 +150,8 @@ void VoicePool::triggerReleaseRegions (int midiChannel, int midiNoteNumber, SfzN
 
     const auto& regions = bank->regionsForPreset (sound->presetIndex.load());
     sfzState.follow (regions);
+    if (isSfzKeyswitch (regions, midiNoteNumber))
+        return;
     const int midiVel = sfzState.noteOnVelocity (midiChannel, midiNoteNumber);
     auto layers = chooseRegions (regions, midiNoteNumber, midiVel, true);
     if (channelStates != nullptr)

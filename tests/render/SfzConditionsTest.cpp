@@ -113,9 +113,11 @@ TEST (SfzConditions, AKeyswitchKeyIsSilent)
 {
     SfzRig sfz;
     sfz.tone ("a", 220);
-    sfz.load (juce::String (tones) + "<region> sample=a.wav lokey=36 hikey=72 sw_last=30 sw_default=30\n");
-    const auto keyswitch = sfz.play (samplesAt48k (0.1), { { keyOn (30), 0 } });
-    EXPECT_TRUE (isSilent (keyswitch));
+    sfz.tone ("r", 660, false, 0.5);
+    sfz.load (juce::String (tones) + "<region> sample=a.wav lokey=36 hikey=72 sw_last=30 sw_default=30\n"
+              + "<region> sample=r.wav lokey=36 hikey=72 trigger=release\n");
+    const auto keyswitch = sfz.play (samplesAt48k (0.2), { { keyOn (30), 0 }, { keyOff (30), samplesAt48k (0.1) } });
+    EXPECT_TRUE (isSilent (keyswitch)) << "neither at note-on nor at note-off";
     const auto borrowed = sfz.play (samplesAt48k (0.1), { { keyOn (31), 0 } });
     EXPECT_GT (levelOf (borrowed, 1000, 2400), 0.1f) << "an ordinary key below the range still borrows";
 }
