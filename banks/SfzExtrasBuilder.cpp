@@ -45,8 +45,10 @@ constexpr double maxCents = 12000.0;
 
 SfzTrigger triggerOf (const std::string& text)
 {
-    if (text == "release" || text == "release_key")
+    if (text == "release")
         return SfzTrigger::release;
+    if (text == "release_key")
+        return SfzTrigger::releaseKey;
     if (text == "first")
         return SfzTrigger::first;
     if (text == "legato")
@@ -118,6 +120,7 @@ SfzFade fadeOf (const Reader& in, Opcode lo, Opcode hi, uint8_t fallback, bool k
 void readAmplitude (const Reader& in, SfzRegionExtras& x)
 {
     x.ampVeltrack = in.real (Opcode::ampVeltrack, 100.0, -100.0, 100.0);
+    x.ampVeltrackGiven = in.opcodes.find (Opcode::ampVeltrack) != nullptr;
     readVelcurve (in.opcodes, x);
     x.ampKeytrack = in.real (Opcode::ampKeytrack, 0.0, -96.0, 12.0);
     x.ampKeycenter = in.key8 (Opcode::ampKeycenter, 60);

@@ -2,6 +2,7 @@
 
 #include "SfzExtrasBuilder.h"
 #include "SfzOpcodes.h"
+#include "SfzSynthesisBuilder.h"
 #include "SfzText.h"
 
 #include <algorithm>
@@ -15,18 +16,6 @@ using sfz::Opcode;
 uint8_t toMidiRange (int64_t value)
 {
     return (uint8_t) std::clamp<int64_t> (value, 0, 127);
-}
-
-// Of alternating samples (sequences, random choice) only the first member
-// is played; release triggers are not supported.
-bool isPlayedOnNoteOn (const sfz::RegionOpcodes& opcodes)
-{
-    const auto trigger = sfz::toLowerAscii (sfz::text (opcodes, Opcode::trigger));
-    if (trigger == "release" || trigger == "release_key")
-        return false;
-
-    return sfz::number (opcodes, Opcode::seqPosition, 1.0) <= 1.0
-           && sfz::number (opcodes, Opcode::lorand, 0.0) <= 0.0;
 }
 
 juce::File samplePath (const sfz::RegionOpcodes& opcodes, const juce::File& sampleFolder)
@@ -117,9 +106,6 @@ void setSampleWindow (SfzRegionDef& definition, const sfz::RegionOpcodes& opcode
 
 std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, const juce::File& sampleFolder)
 {
-    if (! isPlayedOnNoteOn (opcodes))
-        return std::nullopt;
-
     const auto sample = sfz::text (opcodes, Opcode::sample);
     if (sample.empty() || sample[0] == '*')
         return std::nullopt;
@@ -143,6 +129,7 @@ std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, i
     setEnvelope (region, opcodes);
     setSampleWindow (definition, opcodes);
     region.sfz = buildSfzExtras (opcodes, noteOffset);
+    applySfzSynthesis (region);
     return definition;
 }
 } // namespace quenvar

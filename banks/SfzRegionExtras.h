@@ -11,7 +11,8 @@ namespace quenvar
 enum class SfzTrigger : uint8_t
 {
     attack, // at note-on
-    release, // at note-off, with the velocity of its note-on
+    release, // at note-off (or when the sustain pedal lifts), with the velocity of its note-on
+    releaseKey, // at note-off whatever the sustain pedal does
     first, // at note-on when no other note is held
     legato, // at note-on while another note is held
 };
@@ -91,6 +92,7 @@ struct SfzRegionExtras
 
     // Amplitude.
     float ampVeltrack = 100.0f; // percent
+    bool ampVeltrackGiven = false; // without it (and a curve) the player's own velocity curve applies
     std::vector<std::pair<uint8_t, float>> ampVelcurve; // (velocity, gain 0..1), by velocity
     float ampKeytrack = 0.0f; // dB per key away from ampKeycenter
     uint8_t ampKeycenter = 60;

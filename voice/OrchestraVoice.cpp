@@ -95,9 +95,11 @@ void OrchestraVoice::assign (const Region& region,
                              const Region& pitchSource,
                              std::shared_ptr<SF2File> bank,
                              uint64_t noteSerial,
-                             const ChannelState* channel) noexcept
+                             const ChannelState* channel,
+                             const SfzNoteStart& sfzStart) noexcept
 {
     next.channel = channel;
+    next.sfzStart = sfzStart;
     next.region = &region;
     next.pitchSource = &pitchSource;
     next.bank = std::move (bank);
@@ -146,15 +148,22 @@ void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     playing.noteSerial = assignment.noteSerial;
     playing.channel = assignment.channel;
     playing.note = midiNoteNumber;
+    playing.velocity = velocity;
     playing.pitchWheelSemitones = wheelToSemitones (pitchWheelPosition);
     playing.released = false;
-
     // A region's fixed key and velocity stand in for the note's in
     // everything that follows them: pitch, key scaling, the velocity curve
     // and the modulators (the region was chosen by the note's own).
     const int key = fixedOr (region.synthesis.fixedKey, midiNoteNumber);
     const int midiVelocity = fixedOr (region.synthesis.fixedVelocity, (int) std::lround (std::clamp (velocity, 0.0f, 1.0f) * 127.0f));
     prepareGains (region, region.synthesis.fixedVelocity >= 0 ? (float) midiVelocity / 127.0f : velocity);
+    const auto& sfzStart = assignment.sfzStart;
+    if (sfzStart.velocityGain >= 0.0f)
+        playing.velocityGain = sfzStart.velocityGain;
+    playing.regionGain *= sfzStart.gain;
+    playing.oneShot = sfzStart.oneShot;
+    playing.startDelaySamples = sfzStart.delaySamples;
+    playing.extraCents = sfzStart.cents;
     playing.modulation.start (region, key, midiVelocity, playing.channel, envelopeRate());
 
     playing.controllerGain.prepare (envelopeRate());
@@ -164,8 +173,8 @@ void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     playing.rightPan.prepare (envelopeRate());
     playing.leftPan.reset (playing.leftGain);
     playing.rightPan.reset (playing.rightGain);
-    playing.envelope.start (region, envelopeRate(), attackScale->load(), releaseScale->load(), key);
-    playing.position = 0.0;
+    playing.envelope.start (region, envelopeRate(), attackScale->load(), releaseScale->load(), key, sfzStart.envelope);
+    playing.position = (double) sfzStart.startFrame;
     updatePitchRatio();
 }
 
@@ -258,6 +267,7 @@ void OrchestraVoice::updatePitchRatio() noexcept
                              + r.coarseTune
                              + r.fineTune / 100.0
                              + r.pitchCorrection / 100.0
+                             + playing.extraCents / 100.0
                              + transpose->load();
 
     playing.pitchRatio = std::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
@@ -270,6 +280,9 @@ double OrchestraVoice::updateControl (int numSamples) noexcept
 
 void OrchestraVoice::stopNote (float, bool allowTailOff)
 {
+    if (allowTailOff && playing.oneShot && playing.region != nullptr)
+        return;
+
     if (allowTailOff && playing.region != nullptr)
     {
         if (! playing.envelope.startRelease (envelopeRate()))
@@ -285,6 +298,12 @@ void OrchestraVoice::stopNote (float, bool allowTailOff)
     }
 
     stopImmediately();
+}
+
+void OrchestraVoice::releaseEvenIfOneShot() noexcept
+{
+    playing.oneShot = false;
+    stopNote (0.0f, true);
 }
 
 void OrchestraVoice::pitchWheelMoved (int newPitchWheelValue)
@@ -363,6 +382,17 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     if (envelope.stage == EnvelopeStage::idle || playing.region == nullptr || numSamples <= 0
         || output.getNumChannels() < 1)
         return;
+
+    // A delayed region (SFZ delay) starts its recording and envelope late.
+    if (playing.startDelaySamples > 0)
+    {
+        const auto wait = (int) std::min<int64_t> (playing.startDelaySamples, numSamples);
+        playing.startDelaySamples -= wait;
+        startSample += wait;
+        numSamples -= wait;
+        if (numSamples == 0)
+            return;
+    }
 
     followChannel();
     updatePitchRatio();

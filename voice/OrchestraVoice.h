@@ -4,6 +4,7 @@
 #include "../banks/SF2File.h"
 #include "ChannelState.h"
 #include "GainRamp.h"
+#include "SfzNoteShaping.h"
 #include "VoiceEnvelope.h"
 #include "VoiceModulation.h"
 
@@ -37,11 +38,14 @@ public:
     // startNote without an assignment leaves the voice silent and free. The
     // note's channel state, when given, sets its level, pan and pitch at
     // every block; without it the controllers stay at their power-on values.
+    // An SFZ region's note start (level, delay, offset, envelope changes)
+    // comes worked out by the pool.
     void assign (const Region& region,
                  const Region& pitchSource,
                  std::shared_ptr<SF2File> bank,
                  uint64_t noteSerial,
-                 const ChannelState* channel = nullptr) noexcept;
+                 const ChannelState* channel = nullptr,
+                 const SfzNoteStart& sfzStart = {}) noexcept;
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition) override;
@@ -51,6 +55,13 @@ public:
 
     using juce::SynthesiserVoice::renderNextBlock;
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+
+    // Starts the release even of a one-shot region (a choke group's
+    // normal end); a note-off leaves one-shots playing.
+    void releaseEvenIfOneShot() noexcept;
+
+    // The note-on velocity (0..1) of what the voice plays.
+    float noteVelocity() const noexcept { return playing.velocity; }
 
     // Silences the voice at once, without release, and frees it.
     void stopImmediately() noexcept;
@@ -104,6 +115,7 @@ private:
         std::shared_ptr<SF2File> bank;
         uint64_t noteSerial = 0;
         const ChannelState* channel = nullptr;
+        SfzNoteStart sfzStart;
     };
 
     // Everything that sounds, kept together so another voice can take it
@@ -116,6 +128,7 @@ private:
         uint64_t noteSerial = 0;
         const ChannelState* channel = nullptr;
         int note = 60;
+        float velocity = 1.0f;
         double position = 0.0;
         double pitchRatio = 1.0;
         float pitchWheelSemitones = 0.0f;
@@ -133,6 +146,9 @@ private:
         // Volume and expression, relative to their power-on values.
         GainRamp controllerGain;
         bool released = false; // a note-off started the release
+        bool oneShot = false; // note-off leaves it playing to its end
+        int64_t startDelaySamples = 0; // silent output samples before the region starts
+        double extraCents = 0.0; // a random pitch drawn at note-on
         VoiceEnvelope envelope;
         VoiceModulation modulation;
     };

@@ -21,29 +21,40 @@ float exponentialFactor (double ratio, double seconds, double sampleRate) noexce
 }
 } // namespace
 
-void VoiceEnvelope::start (const Region& region, double sampleRate, float attackScale, float releaseScale, int key) noexcept
+void VoiceEnvelope::start (const Region& region, double sampleRate, float attackScale, float releaseScale, int key, const EnvelopeChange& change) noexcept
 {
     sustainLevel = decibelsToGain (-region.sustainAttenuation / 10.0, -200.0);
+    if (change.sustainPercent != 0.0f)
+        sustainLevel = std::clamp (sustainLevel + change.sustainPercent / 100.0f, 0.0f, 1.0f);
 
     const auto& synthesis = region.synthesis;
-    const float hold = EnvelopeShape::keyScaled (region.hold, synthesis.keynumToVolEnvHold, key);
-    const float decay = EnvelopeShape::keyScaled (region.decay, synthesis.keynumToVolEnvDecay, key);
+    const float keyHold = EnvelopeShape::keyScaled (region.hold, synthesis.keynumToVolEnvHold, key);
+    const float keyDecay = EnvelopeShape::keyScaled (region.decay, synthesis.keynumToVolEnvDecay, key);
 
-    delaySamplesLeft = (int64_t) (region.delay * sampleRate);
+    const double delay = std::max (0.0f, region.delay + change.delay);
+    const double attack = std::max (0.0f, region.attack + change.attack);
+    const double hold = std::max (0.0f, keyHold + change.hold);
+    const double decay = std::max (0.0f, keyDecay + change.decay);
+    const float release = std::max (minimumRelease, region.release + change.release);
+
+    delaySamplesLeft = (int64_t) (delay * sampleRate);
     holdSamplesLeft = (int64_t) (hold * sampleRate);
 
-    attackBaseStep = region.attack > 0.0f ? (float) (1.0 / std::max (region.attack * sampleRate, 1.0)) : 1.0f;
+    // The attack rises from its start level to full over the attack time.
+    attackStartLevel = std::clamp (change.startLevel, 0.0f, 1.0f);
+    const double rise = 1.0 - attackStartLevel;
+    attackBaseStep = attack > 0.0 ? (float) (std::max (rise, 1.0e-6) / std::max (attack * sampleRate, 1.0)) : 1.0f;
     setAttackScale (attackScale);
 
     // The region's decay time is how long a fall by 100 dB would take; the
     // stage itself ends at the sustain level.
     decayFactor = exponentialFactor (silence, decay, sampleRate);
 
-    const float scaledRelease = releaseScale * region.release;
+    const float scaledRelease = releaseScale * release;
     releaseSeconds = scaledRelease > minimumReleaseSeconds ? scaledRelease : minimumReleaseSeconds;
 
-    level = 0.0f;
     stage = delaySamplesLeft >= 1 ? EnvelopeStage::delay : EnvelopeStage::attack;
+    level = stage == EnvelopeStage::attack ? attackStartLevel : 0.0f;
 }
 
 void VoiceEnvelope::setAttackScale (float attackScale) noexcept

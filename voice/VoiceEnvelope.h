@@ -18,6 +18,20 @@ enum class EnvelopeStage : uint8_t
     fade = 7, // a short linear fade to silence, for a voice taken for a new note
 };
 
+// What one note changes in its region's stages (SFZ velocity and controller
+// amounts): seconds added to each time, percent added to the sustain level,
+// and the level the attack starts from (0..1).
+struct EnvelopeChange
+{
+    float delay = 0.0f;
+    float attack = 0.0f;
+    float hold = 0.0f;
+    float decay = 0.0f;
+    float release = 0.0f;
+    float sustainPercent = 0.0f;
+    float startLevel = 0.0f;
+};
+
 // The amplitude envelope of one voice: delay, linear attack, hold,
 // exponential decay to the sustain level, exponential release. Everything
 // that costs a logarithm or a power is worked out at note-on or note-off, so
@@ -33,8 +47,10 @@ struct VoiceEnvelope
 
     // Prepares the stages for a note of this region at the given output rate
     // (already at least 1), with the knobs' current scales. Hold and decay
-    // follow the key by the region's key scaling (none at key 60).
-    void start (const Region& region, double sampleRate, float attackScale, float releaseScale, int key = 60) noexcept;
+    // follow the key by the region's key scaling (none at key 60); the
+    // change adds a note's own amounts (an SFZ region's velocity and
+    // controller opcodes) to the region's stages.
+    void start (const Region& region, double sampleRate, float attackScale, float releaseScale, int key = 60, const EnvelopeChange& change = {}) noexcept;
 
     // Follows the attack knob while the note sounds.
     void setAttackScale (float attackScale) noexcept;
@@ -59,7 +75,10 @@ struct VoiceEnvelope
             case EnvelopeStage::delay:
                 level = 0.0f;
                 if (--delaySamplesLeft <= 0)
+                {
                     stage = EnvelopeStage::attack;
+                    level = attackStartLevel;
+                }
                 return true;
 
             case EnvelopeStage::attack:
@@ -106,6 +125,7 @@ struct VoiceEnvelope
     EnvelopeStage stage = EnvelopeStage::idle;
     float level = 0.0f;
     float sustainLevel = 1.0f;
+    float attackStartLevel = 0.0f;
     float attackStep = 1.0f;
     float attackBaseStep = 1.0f;
     float decayFactor = 1.0f;

@@ -68,13 +68,118 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity)
         return;
 
     const auto& regions = bank->regionsForPreset (sound->presetIndex.load());
-    auto layers = chooseRegions (regions, midiNoteNumber, midiVelocity (velocity), bank->sfz != nullptr);
+    const int midiVel = midiVelocity (velocity);
+    const bool sfz = bank->sfz != nullptr;
+    if (sfz)
+    {
+        sfzState.follow (regions);
+        // A keyswitch chooses what later notes play and sounds nothing itself.
+        if (isSfzKeyswitch (regions, midiNoteNumber))
+        {
+            sfzState.pressKeyswitch (midiNoteNumber);
+            sfzState.keyDown (midiChannel, midiNoteNumber, midiVel);
+            return;
+        }
+    }
+
+    auto layers = chooseRegions (regions, midiNoteNumber, midiVel, sfz);
     if (channelStates != nullptr)
         keepLayersInControllerRange (layers, channelStates->channel (midiChannel));
+    if (sfz)
+    {
+        SfzNoteMoment moment;
+        moment.channel = midiChannel;
+        moment.key = midiNoteNumber;
+        moment.pitchWheel = channelStates != nullptr ? channelStates->channel (midiChannel).pitchWheel() - ChannelState::wheelCentre : 0;
+        moment.random = sfzState.nextRandom();
+        keepSfzLayersThatSound (layers, regions, moment, sfzState);
+        sfzState.keyDown (midiChannel, midiNoteNumber, midiVel);
+    }
+
+    startLayers (layers, { sound, bank, midiChannel, midiNoteNumber, velocity, false });
+}
+
+// Release-trigger regions answer the key going up, at the velocity its
+// note-on had; a held sustain pedal keeps "release" ones back until it lifts.
+void VoicePool::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+    juce::Synthesiser::noteOff (midiChannel, midiNoteNumber, velocity, allowTailOff);
+
+    if (! sfzState.isKeyDown (midiChannel, midiNoteNumber))
+        return;
+    sfzState.keyUp (midiChannel, midiNoteNumber);
+
+    const bool sustained = isSustainPedalDown (midiChannel);
+    triggerReleaseRegions (midiChannel, midiNoteNumber, SfzNoteMoment::Kind::noteOff, sustained);
+    if (sustained)
+        sfzState.holdRelease (midiChannel, midiNoteNumber, true);
+}
+
+bool VoicePool::isSustainPedalDown (int midiChannel) const
+{
+    return sustainDown[(size_t) std::clamp (midiChannel, 1, 16) - 1];
+}
+
+void VoicePool::handleSustainPedal (int midiChannel, bool isDown)
+{
+    const juce::ScopedLock sl (lock);
+    juce::Synthesiser::handleSustainPedal (midiChannel, isDown);
+    sustainDown[(size_t) std::clamp (midiChannel, 1, 16) - 1] = isDown;
+    if (isDown)
+        return;
+
+    for (int key = 0; key < SfzPlayState::numKeys; ++key)
+    {
+        if (sfzState.isReleaseHeld (midiChannel, key))
+        {
+            sfzState.holdRelease (midiChannel, key, false);
+            triggerReleaseRegions (midiChannel, key, SfzNoteMoment::Kind::pedalUp, false);
+        }
+    }
+}
+
+void VoicePool::triggerReleaseRegions (int midiChannel, int midiNoteNumber, SfzNoteMoment::Kind kind, bool sustained)
+{
+    auto* sound = soundFor (midiChannel, midiNoteNumber);
+    if (sound == nullptr)
+        return;
+    auto bank = sound->currentBank();
+    if (bank == nullptr || bank->sfz == nullptr)
+        return;
+
+    const auto& regions = bank->regionsForPreset (sound->presetIndex.load());
+    sfzState.follow (regions);
+    if (isSfzKeyswitch (regions, midiNoteNumber))
+        return;
+    const int midiVel = sfzState.noteOnVelocity (midiChannel, midiNoteNumber);
+    auto layers = chooseRegions (regions, midiNoteNumber, midiVel, true);
+    if (channelStates != nullptr)
+        keepLayersInControllerRange (layers, channelStates->channel (midiChannel));
+
+    SfzNoteMoment moment;
+    moment.kind = kind;
+    moment.sustained = sustained;
+    moment.channel = midiChannel;
+    moment.key = midiNoteNumber;
+    moment.pitchWheel = channelStates != nullptr ? channelStates->channel (midiChannel).pitchWheel() - ChannelState::wheelCentre : 0;
+    moment.random = sfzState.nextRandom();
+    keepSfzLayersThatSound (layers, regions, moment, sfzState);
+
+    startLayers (layers, { sound, bank, midiChannel, midiNoteNumber, (float) midiVel / 127.0f, true });
+}
+
+void VoicePool::startLayers (NoteLayers& layers, const NoteStart& start)
+{
+    const bool sfz = start.bank->sfz != nullptr;
+    if (sfz)
+        limitSfzPolyphony (layers, start.note, start.velocity);
     if (layers.count == 0)
         return;
 
     cutExclusiveClasses (layers);
+    if (sfz)
+        chokeGroups (layers);
 
     const int voicesNeeded = std::min (layers.count, getNumVoices());
     if (isNoteStealingEnabled())
@@ -83,6 +188,8 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity)
     // All voices of the note start here, before any of them renders, so
     // they begin on the same output sample.
     const auto serial = ++lastNoteSerial;
+    const auto* channel = channelStates != nullptr ? &channelStates->channel (start.channel) : nullptr;
+    std::array<SfzNoteDraws, NoteLayers::capacity> draws;
     for (int i = 0; i < voicesNeeded; ++i)
     {
         auto* voice = freeVoice();
@@ -90,9 +197,128 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity)
             break;
 
         const auto& layer = layers.layers[(size_t) i];
-        voice->assign (*layer.region, *layer.pitch, bank, serial, channelStates != nullptr ? &channelStates->channel (midiChannel) : nullptr);
-        startVoice (voice, sound, midiChannel, midiNoteNumber, velocity);
+        const auto sfzStart = sfz ? sfzNoteStart (layers, i, start, draws.data()) : SfzNoteStart {};
+        voice->assign (*layer.region, *layer.pitch, start.bank, serial, channel, sfzStart);
+        startVoice (voice, start.sound, start.channel, start.note, start.velocity);
+
+        if (start.releaseTrigger)
+        {
+            // Its key is already up: a looping one would never end, so it
+            // goes straight to its release.
+            voice->setKeyDown (false);
+            if ((layer.region->loopMode & 1) != 0)
+                stopVoice (voice, 0.0f, true);
+        }
     }
+}
+
+// The two sides of a stereo recording share their random draws.
+SfzNoteStart VoicePool::sfzNoteStart (const NoteLayers& layers, int index, const NoteStart& start, SfzNoteDraws* draws)
+{
+    const auto& layer = layers.layers[(size_t) index];
+    int partner = -1;
+    for (int j = 0; j < index && partner < 0; ++j)
+        if (layer.region->stereoPair != 0 && layers.layers[(size_t) j].pitch == layer.pitch)
+            partner = j;
+    draws[index] = partner >= 0 ? draws[partner] : SfzNoteDraws::draw (sfzState);
+
+    SfzNoteInput input;
+    input.key = start.note;
+    input.velocity = midiVelocity (start.velocity);
+    input.channel = channelStates != nullptr ? &channelStates->channel (start.channel) : nullptr;
+    input.releaseTrigger = start.releaseTrigger;
+    input.secondsHeld = start.releaseTrigger ? sfzState.secondsHeld (start.channel, start.note, getSampleRate()) : 0.0;
+    input.sampleRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    return shapeSfzNote (*layer.region, input, draws[index]);
+}
+
+// A region of a group silences the sounding regions it names with off_by:
+// fast ones fade out within a few milliseconds, normal ones take their
+// release.
+void VoicePool::chokeGroups (const NoteLayers& layers)
+{
+    for (int i = 0; i < layers.count; ++i)
+    {
+        const auto group = layers.layers[(size_t) i].region->sfz.group;
+        if (group == 0)
+            continue;
+
+        for (int v = 0; v < getNumVoices(); ++v)
+        {
+            auto* voice = orchestraVoice (v);
+            const auto* region = voice->currentRegion();
+            if (! voice->isVoiceActive() || region == nullptr || region->sfz.offBy != group)
+                continue;
+
+            if (region->sfz.offMode == SfzOffMode::fast)
+                fadeVoiceFor().fadeOutFrom (*voice, stealFadeSeconds);
+            else
+                voice->releaseEvenIfOneShot();
+        }
+    }
+}
+
+// polyphony limits the notes sounding a group, note_polyphony those of one
+// key in it; the oldest give way. With note_selfmask on, a note only takes
+// notes of its key that were played no louder, and gives up when there are
+// none. Counted in notes, so both sides of a stereo recording count once.
+void VoicePool::limitSfzPolyphony (NoteLayers& layers, int note, float velocity)
+{
+    int kept = 0;
+    for (int i = 0; i < layers.count; ++i)
+    {
+        const auto& x = layers.layers[(size_t) i].region->sfz;
+        bool plays = true;
+        uint64_t oldest = 0;
+
+        if (x.notePolyphony >= 0)
+        {
+            const float louderThan = x.noteSelfmask ? velocity : 2.0f;
+            while (notesOfGroup (x.group, note, 2.0f, nullptr) >= std::max (1, x.notePolyphony) && plays)
+            {
+                plays = notesOfGroup (x.group, note, louderThan, &oldest) > 0;
+                if (plays)
+                    takeNote (oldest);
+            }
+        }
+        if (x.polyphony >= 0)
+            while (notesOfGroup (x.group, -1, 2.0f, &oldest) >= std::max (1, x.polyphony))
+                takeNote (oldest);
+
+        if (plays)
+            layers.layers[(size_t) kept++] = layers.layers[(size_t) i];
+    }
+    layers.count = kept;
+}
+
+// How many notes sound regions of the group (on the key, unless -1) at a
+// velocity of at most `atMostVelocity`, and the oldest of them.
+int VoicePool::notesOfGroup (int64_t group, int key, float atMostVelocity, uint64_t* oldest) const
+{
+    auto counts = [&] (int v)
+    {
+        const auto* voice = orchestraVoice (v);
+        const auto* region = voice->currentRegion();
+        return voice->isVoiceActive() && region != nullptr && region->sfz.group == group
+               && (key < 0 || voice->getCurrentlyPlayingNote() == key) && voice->noteVelocity() <= atMostVelocity;
+    };
+
+    int count = 0;
+    uint64_t oldestSerial = std::numeric_limits<uint64_t>::max();
+    for (int v = 0; v < getNumVoices(); ++v)
+    {
+        if (! counts (v))
+            continue;
+        const auto serial = orchestraVoice (v)->noteSerial();
+        bool seen = false;
+        for (int w = 0; w < v && ! seen; ++w)
+            seen = counts (w) && orchestraVoice (w)->noteSerial() == serial;
+        count += seen ? 0 : 1;
+        oldestSerial = std::min (oldestSerial, serial);
+    }
+    if (oldest != nullptr)
+        *oldest = oldestSerial;
+    return count;
 }
 
 OrchestraSound* VoicePool::soundFor (int midiChannel, int midiNoteNumber) const
@@ -269,6 +495,7 @@ void VoicePool::setCurrentPlaybackSampleRate (double newRate)
 void VoicePool::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     juce::Synthesiser::renderVoices (output, startSample, numSamples);
+    sfzState.advanceClock (numSamples);
 
     for (auto& voice : fadingVoices)
         if (voice->isSounding())

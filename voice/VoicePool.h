@@ -4,9 +4,13 @@
 #include "ChannelStates.h"
 #include "OrchestraVoice.h"
 #include "RegionChoice.h"
+#include "SfzConditions.h"
+#include "SfzNoteShaping.h"
+#include "SfzPlayState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,7 +33,8 @@ class VoicePool : public juce::Synthesiser
 {
 public:
     static constexpr int defaultPolyphony = 64;
-    // How long a taken note fades out.
+    // How long a taken note fades out; an SFZ choke group's fast end
+    // (off_mode=fast) and a polyphony limit take notes the same way.
     static constexpr double stealFadeSeconds = 0.002;
 
     // Makes `polyphony` voices following the processor's live attack scale,
@@ -45,6 +50,8 @@ public:
     void followChannels (ChannelStates& states) noexcept;
 
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    void handleSustainPedal (int midiChannel, bool isDown) override;
     void handleMidiEvent (const juce::MidiMessage& message) override;
     void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
     void setCurrentPlaybackSampleRate (double newRate) override;
@@ -66,7 +73,23 @@ protected:
 private:
     OrchestraVoice* orchestraVoice (int index) const;
     OrchestraSound* soundFor (int midiChannel, int midiNoteNumber) const;
+    struct NoteStart
+    {
+        OrchestraSound* sound;
+        const std::shared_ptr<SF2File>& bank;
+        int channel;
+        int note;
+        float velocity; // 0..1
+        bool releaseTrigger;
+    };
+    void startLayers (NoteLayers& layers, const NoteStart& start);
+    SfzNoteStart sfzNoteStart (const NoteLayers& layers, int index, const NoteStart& start, SfzNoteDraws* draws);
+    void triggerReleaseRegions (int midiChannel, int midiNoteNumber, SfzNoteMoment::Kind kind, bool sustained);
+    void chokeGroups (const NoteLayers& layers);
+    void limitSfzPolyphony (NoteLayers& layers, int note, float velocity);
+    int notesOfGroup (int64_t group, int key, float belowVelocity, uint64_t* oldest) const;
     void releaseSameNote (int midiChannel, int midiNoteNumber);
+    bool isSustainPedalDown (int midiChannel) const;
     void cutExclusiveClasses (const NoteLayers& layers);
     void stopNoteAtOnce (uint64_t noteSerial);
     void makeRoomFor (int voicesNeeded);
@@ -80,6 +103,9 @@ private:
     std::vector<std::unique_ptr<OrchestraVoice>> fadingVoices;
     ChannelStates* channelStates = nullptr;
     uint64_t lastNoteSerial = 0;
+    SfzPlayState sfzState;
+    // The framework keeps its own copy private.
+    std::array<bool, 16> sustainDown {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoicePool)
 };

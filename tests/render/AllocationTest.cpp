@@ -4,6 +4,7 @@
 // calling thread, so other threads and the test's own set-up do not count.
 
 #include "RenderRig.h"
+#include "SfzRig.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST (Allocations, RenderingAllocatesNothing)
         if (phase == 4)
         {
             midi.addEvent (M::controllerEvent (1, 64, 0), 10); // and up: held notes release
-            midi.addEvent (M::programChange (1, 7), 20);      // selects nothing
+            midi.addEvent (M::programChange (1, 7), 20); // selects nothing
         }
         if (phase == 5)
             rig.processor.keyboardState.noteOn (1, 72, 0.8f); // from the message thread
@@ -245,5 +246,62 @@ TEST (Allocations, TakingVoicesFromStereoNotesAllocatesNothingAndKeepsPairsWhole
     EXPECT_EQ (total, 0);
     EXPECT_EQ (unequal, 0) << "samples where a note sounded on one side only";
     EXPECT_LT (loudest, 1.0f);
+    EXPECT_TRUE (allFinite (buffer));
+}
+
+// An SFZ instrument using every rule the pool keeps for it: round robins,
+// random ranges, keyswitches, release triggers held by the pedal, choke
+// groups, polyphony limits, random level, pitch, offset and delay.
+TEST (Allocations, PlayingSfzRulesAllocatesNothing)
+{
+    if (! VELMORA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    SfzRig sfz;
+    sfz.tone ("a", 220);
+    sfz.tone ("r", 660, false, 0.2);
+    sfz.load ("<global> loop_mode=loop_continuous ampeg_release=0.05 sw_default=c1\n"
+              "<group> sw_last=c1 seq_length=2 group=1 off_by=2 polyphony=8 amp_random=3 pitch_random=20\n"
+              "<region> sample=a.wav seq_position=1 lorand=0 hirand=0.5 offset_random=100\n"
+              "<region> sample=a.wav seq_position=2 delay_random=0.01 xfin_lovel=0 xfin_hivel=64\n"
+              "<group> sw_last=d1 group=2 note_polyphony=1 amp_velcurve_64=0.3\n"
+              "<region> sample=a.wav lokey=40 hikey=90 ampeg_attackcc1=0.5\n"
+              "<group> trigger=release rt_decay=3 loop_mode=one_shot\n"
+              "<region> sample=r.wav\n");
+
+    juce::AudioBuffer<float> buffer (1, RenderRig::blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+    using M = juce::MidiMessage;
+    int total = 0;
+    float loudest = 0.0f;
+    for (int blockIndex = 0; blockIndex < 200; ++blockIndex)
+    {
+        midi.clear();
+        const int phase = blockIndex % 6;
+        if (phase == 0)
+        {
+            midi.addEvent (M::noteOn (1, blockIndex % 12 == 0 ? 24 : 26, (juce::uint8) 100), 0);
+            for (int n = 0; n < 30; ++n)
+                midi.addEvent (M::noteOn (1, 45 + n, (juce::uint8) (30 + 3 * n)), 10 + n * 8);
+        }
+        if (phase == 1)
+            midi.addEvent (M::controllerEvent (1, 64, 127), 0);
+        if (phase == 2)
+            for (int n = 0; n < 30; ++n)
+                midi.addEvent (M::noteOff (1, 45 + n), n * 8);
+        if (phase == 4)
+            midi.addEvent (M::controllerEvent (1, 64, 0), 30);
+
+        {
+            RenderingThreadAllocations scope;
+            sfz.rig.processor.processBlock (buffer, midi);
+            total += scope.count();
+        }
+        loudest = std::max (loudest, peak (buffer.getReadPointer (0), buffer.getNumSamples()));
+        runMessageLoop (0);
+    }
+
+    EXPECT_EQ (total, 0);
+    EXPECT_GT (loudest, 0.1f) << "the instrument played";
     EXPECT_TRUE (allFinite (buffer));
 }

@@ -53,9 +53,9 @@ TEST_F (RenderTool, VerboseListShowsTheOpcodesEachSfzInstrumentIgnores)
     const auto bank = work.getChildFile ("sfz");
     ASSERT_TRUE (writeSfzSineBank (bank, { { "Plain", 69 } }).exists());
     ASSERT_TRUE (bank.getChildFile ("Strings/Filtered.sfz").create().ok());
-    ASSERT_TRUE (bank.getChildFile ("Strings/Filtered.sfz").replaceWithText ("<group> cutoff=800 seq_length=2\n"
+    ASSERT_TRUE (bank.getChildFile ("Strings/Filtered.sfz").replaceWithText ("<group> count=2 fileg_start=5\n"
                                                                              "<region> sample=../sine.wav key=60\n"
-                                                                             "<region> sample=../sine.wav key=62 sw_last=c1\n"));
+                                                                             "<region> sample=../sine.wav key=62 set_cc1=5\n"));
 
     const auto result = runRender ({ "--list", "--verbose", bank.getFullPathName() }, work);
     ASSERT_EQ (result.exitCode, 0) << result.errors;
@@ -66,9 +66,9 @@ TEST_F (RenderTool, VerboseListShowsTheOpcodesEachSfzInstrumentIgnores)
                                                "\thonoured\t3 of 3 opcode uses",
                                                "1\t0\t1\tStrings/Filtered",
                                                "\thonoured\t4 of 9 opcode uses",
-                                               "\tignored\tcutoff\t2",
-                                               "\tignored\tseq_length\t2",
-                                               "\tignored\tsw_last\t1" });
+                                               "\tignored\tcount\t2",
+                                               "\tignored\tfileg_start\t2",
+                                               "\tignored\tset_cc1\t1" });
     EXPECT_EQ (juce::StringArray::fromLines (result.output.trimEnd()), expected) << result.output;
 
     EXPECT_NE (runRender ({ "--verbose", bank.getFullPathName(), "in.mid", "out.wav" }, work).exitCode, 0);

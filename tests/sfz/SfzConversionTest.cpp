@@ -212,13 +212,13 @@ TEST (SfzConversion, RejectedRegionsAreLeftOut)
     };
     const RejectCase rejectCases[] = {
         { "sample=a.wav", true },
-        { "sample=a.wav trigger=release", false },
-        { "sample=a.wav trigger=Release_Key", false },
+        { "sample=a.wav trigger=release", true },
+        { "sample=a.wav trigger=Release_Key", true },
         { "sample=a.wav trigger=attack", true },
         { "sample=a.wav seq_position=1", true },
-        { "sample=a.wav seq_position=2", false },
+        { "sample=a.wav seq_position=2", true },
         { "sample=a.wav lorand=0", true },
-        { "sample=a.wav lorand=0.5", false },
+        { "sample=a.wav lorand=0.5", true },
         { "", false },
         { "sample=", false },
         { "sample=*sine", false },

@@ -164,12 +164,13 @@ TEST (SfzExtras, UsageCountsHonouredAndIgnoredOpcodesPerRegion)
                                              "<region> sample=b.wav lokey=10 seq_length=2\n"
                                              "<region> sample=c.wav trigger=release cutoff=1\n");
     SfzOpcodeUsage usage;
-    EXPECT_EQ (parseSfzFile (file, usage).size(), 2u);
+    EXPECT_EQ (parseSfzFile (file, usage).size(), 3u);
 
-    // Kept regions only; cutoff given at two levels counts once per region.
-    const std::map<std::string, int> ignored { { "amp_velcurve_N", 2 }, { "cutoff", 2 }, { "seq_length", 1 }, { "set_cc1", 2 } };
+    const std::map<std::string, int> ignored { { "set_cc1", 3 } };
     EXPECT_EQ (usage.ignored, ignored);
-    EXPECT_EQ (usage.ignoredTotal(), 7);
-    // note_offset, ampeg_release and sample in both regions, lokey in one.
-    EXPECT_EQ (usage.honoured, 7);
+    EXPECT_EQ (usage.ignoredTotal(), 3);
+    // note_offset, ampeg_release, sample and cutoff (given at two levels,
+    // counted once per region) in all three regions; two velocity curve
+    // points, lokey, seq_length and trigger in one each.
+    EXPECT_EQ (usage.honoured, 17);
 }

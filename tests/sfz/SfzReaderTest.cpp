@@ -13,11 +13,14 @@ TEST (SfzReader, RegionsComeInTextOrderWithFreshDefaults)
     const auto regions = sfz.parse ("<region> sample=1.wav lokey=1 tune=5 loop_mode=loop_sustain\n"
                                     "<region> sample=2.wav trigger=release\n"
                                     "<region> sample=3.wav lokey=3\n");
-    ASSERT_EQ (regions.size(), 2u);
+    ASSERT_EQ (regions.size(), 3u);
     EXPECT_TRUE (regions[0].samplePath.endsWith ("1.wav"));
-    EXPECT_TRUE (regions[1].samplePath.endsWith ("3.wav"));
+    EXPECT_TRUE (regions[1].samplePath.endsWith ("2.wav"));
+    EXPECT_TRUE (regions[2].samplePath.endsWith ("3.wav"));
+    EXPECT_EQ (regions[1].region.sfz.trigger, SfzTrigger::release);
+    EXPECT_EQ (regions[2].region.sfz.trigger, SfzTrigger::attack);
 
-    const auto& second = regions[1];
+    const auto& second = regions[2];
     EXPECT_EQ (second.region.fineTune, 0);
     EXPECT_EQ (second.loopMode, -1);
     EXPECT_EQ (second.region.samples, nullptr);

@@ -1,0 +1,178 @@
+#include "SfzNoteShaping.h"
+
+#include "RegionChoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenvar
+{
+namespace
+{
+float decibelsToGain (float decibels) noexcept
+{
+    return std::pow (10.0f, decibels / 20.0f);
+}
+
+float curveAt (const std::vector<std::pair<uint8_t, float>>& points, int velocity) noexcept
+{
+    // Implied ends: silence at 0 and full level at 127, unless given.
+    int loV = 0;
+    float loG = 0.0f;
+    for (const auto& [v, g] : points)
+    {
+        if (v == velocity)
+            return g;
+        if (v > velocity)
+        {
+            const float t = (float) (velocity - loV) / (float) (v - loV);
+            return loG + t * (g - loG);
+        }
+        loV = v;
+        loG = g;
+    }
+    if (loV >= 127)
+        return loG;
+    const float t = (float) (velocity - loV) / (float) (127 - loV);
+    return loG + t * (1.0f - loG);
+}
+
+float shaped (float linear, SfzCrossfadeCurve curve) noexcept
+{
+    const float x = std::clamp (linear, 0.0f, 1.0f);
+    return curve == SfzCrossfadeCurve::power ? std::sqrt (x) : x;
+}
+
+float fadeIn (const SfzFade& fade, SfzCrossfadeCurve curve, int position) noexcept
+{
+    if (position >= fade.hi)
+        return 1.0f;
+    if (position < fade.lo || fade.hi <= fade.lo)
+        return position < fade.lo ? 0.0f : 1.0f;
+    return shaped ((float) (position - fade.lo) / (float) (fade.hi - fade.lo), curve);
+}
+
+float fadeOut (const SfzFade& fade, SfzCrossfadeCurve curve, int position) noexcept
+{
+    if (position <= fade.lo)
+        return 1.0f;
+    if (position > fade.hi || fade.hi <= fade.lo)
+        return position > fade.hi ? 0.0f : 1.0f;
+    return shaped ((float) (fade.hi - position) / (float) (fade.hi - fade.lo), curve);
+}
+
+// ampeg_*ccN amounts at the channel's controller values, added to the
+// velocity's own changes.
+void addControllerAmounts (const Region& region, const ChannelState* channel, EnvelopeChange& change) noexcept
+{
+    using Target = Region::ControllerTarget;
+    for (int i = 0; i < region.numControllerAmounts; ++i)
+    {
+        const auto& a = region.controllerAmounts[(size_t) i];
+        const int value = channel != nullptr ? regionControllerValue (region, *channel, a.controller) : 0;
+        const float scaled = a.amount * (float) value / 127.0f;
+        switch (a.target)
+        {
+            case Target::delaySeconds:
+                change.delay += scaled;
+                break;
+            case Target::attackSeconds:
+                change.attack += scaled;
+                break;
+            case Target::holdSeconds:
+                change.hold += scaled;
+                break;
+            case Target::decaySeconds:
+                change.decay += scaled;
+                break;
+            case Target::releaseSeconds:
+                change.release += scaled;
+                break;
+            case Target::sustainPercent:
+                change.sustainPercent += scaled;
+                break;
+            default:
+                break; // level, pan and tune follow the channel while the note sounds
+        }
+    }
+}
+
+EnvelopeChange envelopeChange (const Region& region, const SfzNoteInput& note) noexcept
+{
+    const auto& x = region.sfz;
+    const float v = (float) note.velocity / 127.0f;
+    EnvelopeChange change;
+    change.delay = x.ampegVel2Delay * v;
+    change.attack = x.ampegVel2Attack * v;
+    change.hold = x.ampegVel2Hold * v;
+    change.decay = x.ampegVel2Decay * v;
+    change.release = x.ampegVel2Release * v;
+    change.sustainPercent = x.ampegVel2Sustain * v;
+    change.startLevel = x.ampegStart / 100.0f;
+    addControllerAmounts (region, note.channel, change);
+    return change;
+}
+
+float levelGain (const Region& region, const SfzNoteInput& note, const SfzNoteDraws& draws) noexcept
+{
+    const auto& x = region.sfz;
+    float decibels = x.ampKeytrack * (float) (note.key - x.ampKeycenter);
+    if (x.ampRandom > 0.0f)
+        decibels += x.ampRandom * draws.level;
+    if (note.releaseTrigger)
+        decibels -= x.rtDecay * (float) note.secondsHeld;
+
+    return decibelsToGain (decibels) * sfzCrossfadeGain (x.xfInVel, x.xfOutVel, x.xfVelcurve, note.velocity)
+           * sfzCrossfadeGain (x.xfInKey, x.xfOutKey, x.xfKeycurve, note.key);
+}
+} // namespace
+
+float sfzVelocityGain (const SfzRegionExtras& x, int velocity) noexcept
+{
+    velocity = std::clamp (velocity, 0, 127);
+    const float v = (float) velocity / 127.0f;
+    const float curve = x.ampVelcurve.empty() ? v * v : curveAt (x.ampVelcurve, velocity);
+    const float track = x.ampVeltrack / 100.0f;
+    return track >= 0.0f ? 1.0f - track * (1.0f - curve) : 1.0f + track * curve;
+}
+
+float sfzCrossfadeGain (const SfzFade& in, const SfzFade& out, SfzCrossfadeCurve curve, int position) noexcept
+{
+    return fadeIn (in, curve, position) * fadeOut (out, curve, position);
+}
+
+SfzNoteDraws SfzNoteDraws::draw (SfzPlayState& state) noexcept
+{
+    SfzNoteDraws draws;
+    draws.level = state.nextRandom();
+    draws.pitch = state.nextRandom();
+    draws.offset = state.nextRandom();
+    draws.delay = state.nextRandom();
+    return draws;
+}
+
+SfzNoteStart shapeSfzNote (const Region& region, const SfzNoteInput& note, const SfzNoteDraws& draws) noexcept
+{
+    const auto& x = region.sfz;
+    SfzNoteStart start;
+    if (x.ampVeltrackGiven || ! x.ampVelcurve.empty())
+        start.velocityGain = sfzVelocityGain (x, note.velocity);
+    start.gain = levelGain (region, note, draws);
+
+    if (x.pitchRandom > 0.0f)
+        start.cents = (double) x.pitchRandom * (2.0 * draws.pitch - 1.0);
+    if (x.offsetRandom > 0)
+        start.startFrame = std::min<int64_t> ((int64_t) (draws.offset * (float) (x.offsetRandom + 1)),
+                                              std::max (0, region.length - 1));
+
+    double delaySeconds = x.delay;
+    if (x.delayRandom > 0.0f)
+        delaySeconds += x.delayRandom * draws.delay;
+    start.delaySamples = (int64_t) (delaySeconds * note.sampleRate);
+
+    start.envelope = envelopeChange (region, note);
+    // A release trigger has no key left to lift: unless it loops, it plays to its end.
+    start.oneShot = x.oneShot || (note.releaseTrigger && (region.loopMode & 1) == 0);
+    return start;
+}
+} // namespace quenvar
