@@ -24,12 +24,13 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
     return BusesProperties().withOutput (tr ("Salida"), juce::AudioChannelSet::stereo(), true);
 }
 
-QuenvarAudioProcessor::QuenvarAudioProcessor()
+QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony)
     : juce::AudioProcessor (outputBusInCurrentLanguage()),
       parameters (*this, nullptr, "PARAMS", createParameterLayout()),
       synth (parameters.getRawParameterValue ("attack"),
              parameters.getRawParameterValue ("release"),
-             parameters.getRawParameterValue ("transpose"))
+             parameters.getRawParameterValue ("transpose"),
+             polyphony)
 {
     gainValue = parameters.getRawParameterValue ("gain");
     reverbMixValue = parameters.getRawParameterValue ("reverbMix");

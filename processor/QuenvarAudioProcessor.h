@@ -23,7 +23,9 @@ class QuenvarAudioProcessor : public juce::AudioProcessor,
                               public juce::ChangeBroadcaster
 {
 public:
-    QuenvarAudioProcessor();
+    // `polyphony` voices sound at once (renderers and benchmarks choose;
+    // hosts get the default).
+    explicit QuenvarAudioProcessor (int polyphony = VoicePool::defaultPolyphony);
     ~QuenvarAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -99,7 +101,7 @@ private:
     std::unique_ptr<LectorPreset> presetLoader;
 
 public:
-    // The 64 voices and always exactly one sound.
+    // The voices and always exactly one sound.
     VoicePool synth;
 
 private:
