@@ -81,7 +81,7 @@ const juce::String QuenvarAudioProcessor::getName() const
 void QuenvarAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     synth.setCurrentPlaybackSampleRate (sampleRate);
-    reverb.setSampleRate (sampleRate);
+    reverb.prepare (sampleRate);
 }
 
 void QuenvarAudioProcessor::releaseResources() {}
@@ -139,16 +139,8 @@ void QuenvarAudioProcessor::scanBankAndProgramChanges (const juce::MidiBuffer& m
 
 void QuenvarAudioProcessor::applyReverb (juce::AudioBuffer<float>& buffer)
 {
-    juce::Reverb::Parameters settings;
-    settings.roomSize = reverbSizeValue->load();
-    settings.damping = 0.5f;
-    settings.wetLevel = reverbMixValue->load();
-    settings.dryLevel = 1.0f;
-    settings.width = 1.0f;
-    settings.freezeMode = 0.0f;
-
-    reverb.setParameters (settings);
-    reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
+    reverb.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
+                    reverbSizeValue->load(), reverbMixValue->load());
 }
 
 void QuenvarAudioProcessor::selectMidiProgram (int program, int bank)

@@ -7,6 +7,7 @@
 #include "../voice/ChannelStates.h"
 #include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
+#include "ReverbStage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -128,7 +129,7 @@ public:
 
 private:
     std::atomic<int> midiBank { 0 };
-    juce::Reverb reverb;
+    ReverbStage reverb;
 
     // Attack, release and transpose are followed by the voices themselves.
 
