@@ -8,9 +8,10 @@
 # (`interp 1` from a command file), the instrument's own kind.
 #
 # Before timing, the script checks that both players sound exactly as many
-# voices as asked: a note of a layered or stereo preset starts several
-# voices, so the preset's notes are fewer; with that many voices allowed
-# nothing is taken, with one fewer something is.
+# voices as the case says: a note of a layered or stereo preset starts
+# several voices, so its notes are fewer; with that many voices allowed
+# nothing is taken, with one fewer something is. Both players run with 64
+# voices.
 #
 #   bench/compare_peers.sh [path/to/velmora-render] [seconds]
 set -euo pipefail
@@ -27,10 +28,13 @@ render, seconds, work = sys.argv[1], float(sys.argv[2]), sys.argv[3]
 voices = 64
 runs = 3
 
-# bank, preset (bank, program), voices each note starts, name
+# bank, preset (bank, program), notes, voices each note starts (every
+# layer of a layered preset is a voice), name. Keys from 48 upwards, where
+# these presets start the same number of voices on every key.
 cases = [
-    ("/usr/share/sounds/sf2/TimGM6mb.sf2", 0, 48, 1, "Strings CLP"),
-    ("/usr/share/sounds/sf2/FluidR3_GM.sf2", 0, 48, 2, "Strings"),
+    ("/usr/share/sounds/sf2/TimGM6mb.sf2", 0, 48, 12, 5, "Strings CLP"),
+    ("/usr/share/sounds/sf2/TimGM6mb.sf2", 0, 44, 32, 2, "Strings (Tremelo)"),
+    ("/usr/share/sounds/sf2/FluidR3_GM.sf2", 0, 48, 32, 2, "Strings"),
 ]
 
 def varlen(n):
@@ -43,10 +47,10 @@ def varlen(n):
 
 def write_midi(path, bank, program, notes, hold_seconds):
     """One track, channel 1: bank select, program change, `notes` keys held
-    together from 36 up, 480 ticks a beat at 120 bpm."""
+    together from 48 up, 480 ticks a beat at 120 bpm."""
     ticks = int(hold_seconds * 960)
     events = [(0, bytes([0xB0, 0, bank])), (0, bytes([0xC0, program]))]
-    keys = range(36, 36 + notes)
+    keys = range(48, 48 + notes)
     events += [(0, bytes([0x90, k, 100])) for k in keys]
     events += [(ticks, bytes([0x80, k, 0])) for k in keys]
     body, now = b"", 0
@@ -100,33 +104,33 @@ def sample_data(path):
     data = open(path, "rb").read()
     return data[data.find(b"data"):]
 
-def sounds_exactly(make, bank, midi):
-    """Whether the player sounds exactly `voices` voices: no note taken with
+def sounds_exactly(make, bank, midi, count):
+    """Whether the player sounds exactly `count` voices: no note taken with
     that many, some taken with one fewer (outputs compared bit for bit)."""
     outs = {}
-    for p in (voices - 1, voices, 2 * voices):
+    for p in (count - 1, count, 2 * voices):
         out = os.path.join(work, f"probe{p}.wav")
         subprocess.run(make(bank, midi, out, p), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         outs[p] = sample_data(out)
-    return outs[voices] == outs[2 * voices] and outs[voices - 1] != outs[voices]
+    return outs[count] == outs[2 * voices] and outs[count - 1] != outs[count]
 
-print(f"{voices} voices sounding for {seconds:.0f} s, reverb and chorus off, 44.1 kHz; median of {runs} runs\n")
+print(f"Up to {voices} voices sounding for {seconds:.0f} s, reverb and chorus off, 44.1 kHz; median of {runs} runs\n")
 print("| bank | preset | notes x voices each | velmora-render | fluidsynth (4th order) | ratio | fluidsynth (linear) | ratio | peak MB velmora / fluidsynth |")
 print("|---|---|---|---|---|---|---|---|---|")
 checked = []
-for bank, bank_number, program, layers, name in cases:
+for bank, bank_number, program, notes, layers, name in cases:
     if not os.path.exists(bank):
         continue
-    notes = voices // layers
+    sounding = notes * layers
     probe = os.path.join(work, "probe.mid")
     write_midi(probe, bank_number, program, notes, 1.0)
     checks = {
-        "velmora-render": sounds_exactly(lambda b, m, o, p: velmora(b, m, o, p), bank, probe),
-        "fluidsynth": sounds_exactly(lambda b, m, o, p: fluid(b, m, o, p, False), bank, probe),
+        "velmora-render": sounds_exactly(lambda b, m, o, p: velmora(b, m, o, p), bank, probe, sounding),
+        "fluidsynth": sounds_exactly(lambda b, m, o, p: fluid(b, m, o, p, False), bank, probe, sounding),
     }
     for player, ok in checks.items():
         if not ok:
-            print(f"{os.path.basename(bank)}: {player} does not sound exactly {voices} voices with {notes} notes", file=sys.stderr)
+            print(f"{os.path.basename(bank)}: {player} does not sound exactly {sounding} voices with {notes} notes", file=sys.stderr)
 
     midi = os.path.join(work, "held.mid")
     write_midi(midi, bank_number, program, notes, seconds)
@@ -151,8 +155,8 @@ for bank, bank_number, program, layers, name in cases:
     print(f"| {os.path.basename(bank)} | {name} | {notes} x {layers} | {rtf['velmora']:.0f}x | {rtf['fluid']:.0f}x"
           f" | {rtf['velmora'] / rtf['fluid']:.2f} | {rtf['fluid-linear']:.0f}x | {rtf['velmora'] / rtf['fluid-linear']:.2f}"
           f" | {mb['velmora']:.1f} / {mb['fluid']:.1f} |")
-    checked.append(f"{os.path.basename(bank)} {name}, {notes} notes: " + ", ".join(f"{p} {'exactly ' + str(voices) if ok else 'MISMATCH'}" for p, ok in checks.items()))
-print("\nVoices sounding (no note taken with 64 voices allowed, one taken with 63):")
+    checked.append(f"{os.path.basename(bank)} {name}, {notes} notes: " + ", ".join(f"{p} {'exactly ' + str(sounding) if ok else 'MISMATCH'}" for p, ok in checks.items()))
+print("\nVoices sounding (no note taken with that many voices allowed, one taken with one fewer):")
 for line in checked:
     print("  " + line)
 PY
