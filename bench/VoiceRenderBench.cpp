@@ -1,10 +1,11 @@
-// Rendering cost of a full synthesiser: 64 voices sounding looped regions at
-// various pitches, 512-sample blocks at 48 kHz, as 64 mono notes and as 32
-// stereo notes (a linked left and right sample each). Prints the CPU time per voice
-// and output sample and the real-time factor of the whole processBlock,
-// beside a baseline measured in the same run: the same processBlock with no
-// voice sounding (reverb and gain only). The aim is at most 4 ns per
-// voice-sample on the build machine. A third case has every voice use the
+// Rendering cost of a full synthesiser: 16, 64, 128 and 256 voices (the
+// processor built with as many) sounding looped regions at various pitches,
+// 512-sample blocks at 48 kHz, as mono notes and as stereo notes (a linked
+// left and right sample each). Prints the CPU time per voice and output
+// sample and the real-time factor of the whole processBlock, beside a
+// baseline measured in the same run: the same processBlock with no voice
+// sounding (reverb and gain only). The cost per voice-sample should stay
+// flat from 16 to 256 voices. A further case has every voice use the
 // synthesis model: a resonant filter swept by the modulation LFO and a
 // vibrato, so pitch, filter coefficients and LFOs move every control block.
 #include "platform/UserFolders.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <vector>
 
 using namespace quenvar;
 
@@ -23,7 +25,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int numVoices = 64;
+const std::vector<int64_t> voiceCounts = { 16, 64, 128, 256 };
 
 // One instrument over the whole keyboard: a one-second saw recorded at
 // 44.1 kHz, looped whole, with no attack and a long release (10 s, 3986
@@ -76,17 +78,20 @@ juce::File filteredVibratoBank()
 
 struct Rig
 {
-    explicit Rig (int notes, const juce::File& bank = loopedBank())
+    // `notes` notes on a processor with `voices` voices.
+    Rig (int notes, int voices, const juce::File& bank = loopedBank()) :
+        processor (voices)
     {
         processor.prepareToPlay (sampleRate, blockSize);
         juce::String error;
         if (! processor.loadBank (bank, error))
             std::fprintf (stderr, "the bank did not load: %s\n", error.toRawUTF8());
 
-        // Keys 30 and up: every voice resamples at a different ratio.
+        // Keys 30 to 93 on as many channels as it takes: every voice of a
+        // channel resamples at a different ratio.
         juce::MidiBuffer midi;
         for (int n = 0; n < notes; ++n)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 30 + n, (juce::uint8) 100), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1 + n / 64, 30 + n % 64, (juce::uint8) 100), 0);
         processor.processBlock (buffer, midi);
     }
 
@@ -114,10 +119,11 @@ void reportPerBlock (benchmark::State& state, int voices)
     state.counters["realtime_factor"] = benchmark::Counter (blocks * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
 
-void processBlockWith64Voices (benchmark::State& state)
+void processBlockWithVoices (benchmark::State& state)
 {
-    Rig rig (numVoices);
-    if (rig.activeVoices() != numVoices)
+    const int voices = (int) state.range (0);
+    Rig rig (voices, voices);
+    if (rig.activeVoices() != voices)
         state.SkipWithError ("not every voice is sounding");
 
     for (auto _ : state)
@@ -126,27 +132,14 @@ void processBlockWith64Voices (benchmark::State& state)
         benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
     }
 
-    if (rig.activeVoices() != numVoices)
+    if (rig.activeVoices() != voices)
         state.SkipWithError ("voices ended during the run");
-    reportPerBlock (state, numVoices);
+    reportPerBlock (state, voices);
 }
 
-void voicesAloneWith64Voices (benchmark::State& state)
+void renderVoicesAlone (benchmark::State& state, Rig& rig, int voices)
 {
-    Rig rig (numVoices);
-    for (auto _ : state)
-    {
-        rig.buffer.clear();
-        rig.processor.synth.renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
-        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
-    }
-    reportPerBlock (state, numVoices);
-}
-
-void voicesAloneWith32StereoNotes (benchmark::State& state)
-{
-    Rig rig (numVoices / 2, loopedStereoBank());
-    if (rig.activeVoices() != numVoices)
+    if (rig.activeVoices() != voices)
         state.SkipWithError ("not every voice is sounding");
 
     for (auto _ : state)
@@ -155,27 +148,33 @@ void voicesAloneWith32StereoNotes (benchmark::State& state)
         rig.processor.synth.renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
         benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
     }
-    reportPerBlock (state, numVoices);
+    reportPerBlock (state, voices);
 }
 
-void voicesAloneWith64FilteredVibratoVoices (benchmark::State& state)
+void voicesAlone (benchmark::State& state)
 {
-    Rig rig (numVoices, filteredVibratoBank());
-    if (rig.activeVoices() != numVoices)
-        state.SkipWithError ("not every voice is sounding");
+    const int voices = (int) state.range (0);
+    Rig rig (voices, voices);
+    renderVoicesAlone (state, rig, voices);
+}
 
-    for (auto _ : state)
-    {
-        rig.buffer.clear();
-        rig.processor.synth.renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
-        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
-    }
-    reportPerBlock (state, numVoices);
+void voicesAloneAsStereoNotes (benchmark::State& state)
+{
+    const int voices = (int) state.range (0);
+    Rig rig (voices / 2, voices, loopedStereoBank());
+    renderVoicesAlone (state, rig, voices);
+}
+
+void voicesAloneFilteredWithVibrato (benchmark::State& state)
+{
+    const int voices = (int) state.range (0);
+    Rig rig (voices, voices, filteredVibratoBank());
+    renderVoicesAlone (state, rig, voices);
 }
 
 void processBlockIdleBaseline (benchmark::State& state)
 {
-    Rig rig (0);
+    Rig rig (0, VoicePool::defaultPolyphony);
     for (auto _ : state)
     {
         rig.processor.processBlock (rig.buffer, rig.noMidi);
@@ -186,10 +185,10 @@ void processBlockIdleBaseline (benchmark::State& state)
 } // namespace
 
 BENCHMARK (processBlockIdleBaseline);
-BENCHMARK (processBlockWith64Voices);
-BENCHMARK (voicesAloneWith64Voices);
-BENCHMARK (voicesAloneWith32StereoNotes);
-BENCHMARK (voicesAloneWith64FilteredVibratoVoices); // filter + LFO active
+BENCHMARK (processBlockWithVoices)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
+BENCHMARK (voicesAlone)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
+BENCHMARK (voicesAloneAsStereoNotes)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
+BENCHMARK (voicesAloneFilteredWithVibrato)->ArgName ("voices")->ArgsProduct ({ voiceCounts }); // filter + LFO active
 
 int main (int argc, char** argv)
 {
@@ -201,7 +200,7 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf ("\nper_voice_sample: CPU time per voice per output sample (aim: at most 4 ns).\n"
+    std::printf ("\nper_voice_sample: CPU time per voice per output sample (should stay flat from 16 to 256 voices).\n"
                  "realtime_factor: seconds of 48 kHz stereo audio rendered per CPU second\n"
                  "(shown as a rate, \"/s\"); the idle baseline is reverb and gain alone.\n");
     juce::DeletedAtShutdown::deleteAll();

@@ -1,41 +1,162 @@
 #!/usr/bin/env bash
-# Renders the same MIDI file with the same SoundFont through velmora-render
-# and through FluidSynth (reverb and chorus off on both sides, 64 voices,
-# 44.1 kHz) and prints each one's real-time factor and peak memory.
+# Equal-work comparison with FluidSynth: the same notes on the same preset of
+# the same bank, with the same number of voices sounding, rendered by
+# velmora-render and by fluidsynth (reverb and chorus off on both sides,
+# 44.1 kHz). Prints each player's real-time factor (median of three
+# alternating runs), peak memory and the ratio, FluidSynth at its default
+# interpolation (4th order) and, as a second column, at linear interpolation
+# (`interp 1` from a command file), the instrument's own kind.
 #
-#   bench/compare_peers.sh [path/to/velmora-render] [file.mid]
+# Before timing, the script checks that both players sound exactly as many
+# voices as the case says: a note of a layered or stereo preset starts
+# several voices, so its notes are fewer; with that many voices allowed
+# nothing is taken, with one fewer something is. Both players run with 64
+# voices.
+#
+#   bench/compare_peers.sh [path/to/velmora-render] [seconds]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 render="${1:-$root/build/tools/velmora-render}"
-midi="${2:-/usr/share/planetblupi/music/music009.mid}"
-banks=(/usr/share/sounds/sf2/TimGM6mb.sf2 /usr/share/sounds/sf2/FluidR3_GM.sf2)
+seconds="${2:-30}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Prints "seconds-of-audio wall-seconds peak-kB" for one command writing $out.
-measure() {
-    local out="$1"; shift
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" > /dev/null 2>&1
-    local audio
-    audio=$(python3 -c "import wave,sys; w=wave.open(sys.argv[1]); print(w.getnframes()/w.getframerate())" "$out")
-    echo "$audio $(cat "$work/time.txt")"
-}
+python3 - "$render" "$seconds" "$work" <<'PY'
+import os, statistics, struct, subprocess, sys, time, wave
 
-printf "MIDI file: %s\n\n" "$midi"
-printf "| bank | player | audio s | wall s | real-time factor | peak MB |\n|---|---|---|---|---|---|\n"
-for bank in "${banks[@]}"; do
-    [[ -f "$bank" ]] || continue
-    name=$(basename "$bank")
-    read -r va vw vm < <(measure "$work/v.wav" "$render" "$bank" "$midi" "$work/v.wav" --rate 44100 --reverb-mix 0)
-    read -r fa fw fm < <(measure "$work/f.wav" fluidsynth -ni -q -F "$work/f.wav" -T wav -r 44100 \
-        -o synth.reverb.active=0 -o synth.chorus.active=0 -o synth.polyphony=64 "$bank" "$midi")
-    python3 - "$name" "$va" "$vw" "$vm" "$fa" "$fw" "$fm" <<'PY'
-import sys
-name, va, vw, vm, fa, fw, fm = sys.argv[1], *map(float, sys.argv[2:])
-vr = va / max(vw, 0.01)
-fr = fa / max(fw, 0.01)
-print(f"| {name} | velmora-render | {va:.1f} | {vw:.2f} | {vr:.0f}x | {vm/1024:.1f} |")
-print(f"| {name} | fluidsynth | {fa:.1f} | {fw:.2f} | {fr:.0f}x | {fm/1024:.1f} |")
-print(f"| {name} | ratio velmora/fluidsynth | | | {vr/fr:.2f} | {vm/fm:.2f} |")
+render, seconds, work = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+voices = 64
+runs = 3
+
+# bank, preset (bank, program), notes, voices each note starts (every
+# layer of a layered preset is a voice), name. Keys from 48 upwards, where
+# these presets start the same number of voices on every key.
+cases = [
+    ("/usr/share/sounds/sf2/TimGM6mb.sf2", 0, 48, 12, 5, "Strings CLP"),
+    ("/usr/share/sounds/sf2/TimGM6mb.sf2", 0, 44, 32, 2, "Strings (Tremelo)"),
+    ("/usr/share/sounds/sf2/FluidR3_GM.sf2", 0, 48, 32, 2, "Strings"),
+]
+
+def varlen(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, (n & 0x7F) | 0x80)
+        n >>= 7
+    return bytes(out)
+
+def write_midi(path, bank, program, notes, hold_seconds):
+    """One track, channel 1: bank select, program change, `notes` keys held
+    together from 48 up, 480 ticks a beat at 120 bpm."""
+    ticks = int(hold_seconds * 960)
+    events = [(0, bytes([0xB0, 0, bank])), (0, bytes([0xC0, program]))]
+    keys = range(48, 48 + notes)
+    events += [(0, bytes([0x90, k, 100])) for k in keys]
+    events += [(ticks, bytes([0x80, k, 0])) for k in keys]
+    body, now = b"", 0
+    for at, data in events:
+        body += varlen(at - now) + data
+        now = at
+    body += varlen(0) + b"\xff\x2f\x00"
+    with open(path, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
+        f.write(b"MTrk" + struct.pack(">I", len(body)) + body)
+
+def velmora(bank, midi, out, polyphony):
+    return [render, bank, midi, out, "--rate", "44100", "--reverb-mix", "0", "--tail", "0",
+            "--bits", "32f", "--polyphony", str(polyphony)]
+
+def fluid(bank, midi, out, polyphony, linear):
+    cmd = ["fluidsynth", "-ni", "-q", "-F", out, "-T", "wav", "-O", "float", "-r", "44100",
+           "-o", "synth.reverb.active=0", "-o", "synth.chorus.active=0",
+           "-o", f"synth.polyphony={polyphony}"]
+    if linear:
+        commands = os.path.join(work, "linear.txt")
+        with open(commands, "w") as f:
+            f.write("interp 1\n")
+        cmd += ["-f", commands]
+    return cmd + [bank, midi]
+
+def run(cmd):
+    """Wall seconds and peak kB of one command."""
+    timing = os.path.join(work, "time.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", timing] + cmd,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    wall, kb = open(timing).read().split()[-2:]
+    return float(wall), float(kb)
+
+def seconds_and_peak(path):
+    """Duration and whether it carries sound, from a 32-bit float WAV."""
+    data = open(path, "rb").read()
+    i = 12
+    rate = channels = 0
+    while i < len(data):
+        cid, size = data[i:i + 4], struct.unpack("<I", data[i + 4:i + 8])[0]
+        if cid == b"fmt ":
+            channels, rate = struct.unpack("<HI", data[i + 10:i + 16])
+        if cid == b"data":
+            samples = struct.unpack(f"<{size // 4}f", data[i + 8:i + 8 + size])
+            return len(samples) / channels / rate, max(abs(s) for s in samples)
+        i += 8 + size + (size & 1)
+    return 0.0, 0.0
+
+def sample_data(path):
+    data = open(path, "rb").read()
+    return data[data.find(b"data"):]
+
+def sounds_exactly(make, bank, midi, count):
+    """Whether the player sounds exactly `count` voices: no note taken with
+    that many, some taken with one fewer (outputs compared bit for bit)."""
+    outs = {}
+    for p in (count - 1, count, 2 * voices):
+        out = os.path.join(work, f"probe{p}.wav")
+        subprocess.run(make(bank, midi, out, p), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        outs[p] = sample_data(out)
+    return outs[count] == outs[2 * voices] and outs[count - 1] != outs[count]
+
+print(f"Up to {voices} voices sounding for {seconds:.0f} s, reverb and chorus off, 44.1 kHz; median of {runs} runs\n")
+print("| bank | preset | notes x voices each | velmora-render | fluidsynth (4th order) | ratio | fluidsynth (linear) | ratio | peak MB velmora / fluidsynth |")
+print("|---|---|---|---|---|---|---|---|---|")
+checked = []
+for bank, bank_number, program, notes, layers, name in cases:
+    if not os.path.exists(bank):
+        continue
+    sounding = notes * layers
+    probe = os.path.join(work, "probe.mid")
+    write_midi(probe, bank_number, program, notes, 1.0)
+    checks = {
+        "velmora-render": sounds_exactly(lambda b, m, o, p: velmora(b, m, o, p), bank, probe, sounding),
+        "fluidsynth": sounds_exactly(lambda b, m, o, p: fluid(b, m, o, p, False), bank, probe, sounding),
+    }
+    for player, ok in checks.items():
+        if not ok:
+            print(f"{os.path.basename(bank)}: {player} does not sound exactly {sounding} voices with {notes} notes", file=sys.stderr)
+
+    midi = os.path.join(work, "held.mid")
+    write_midi(midi, bank_number, program, notes, seconds)
+    players = {
+        "velmora": lambda o: velmora(bank, midi, o, voices),
+        "fluid": lambda o: fluid(bank, midi, o, voices, False),
+        "fluid-linear": lambda o: fluid(bank, midi, o, voices, True),
+    }
+    factors = {k: [] for k in players}
+    peaks = {k: [] for k in players}
+    for _ in range(runs):
+        for key, make in players.items():
+            out = os.path.join(work, key + ".wav")
+            wall, kb = run(make(out))
+            audio, loudest = seconds_and_peak(out)
+            if loudest <= 0.0:
+                print(f"{key} rendered silence", file=sys.stderr)
+            factors[key].append(audio / max(wall, 0.01))
+            peaks[key].append(kb / 1024)
+    rtf = {k: statistics.median(v) for k, v in factors.items()}
+    mb = {k: statistics.median(v) for k, v in peaks.items()}
+    print(f"| {os.path.basename(bank)} | {name} | {notes} x {layers} | {rtf['velmora']:.0f}x | {rtf['fluid']:.0f}x"
+          f" | {rtf['velmora'] / rtf['fluid']:.2f} | {rtf['fluid-linear']:.0f}x | {rtf['velmora'] / rtf['fluid-linear']:.2f}"
+          f" | {mb['velmora']:.1f} / {mb['fluid']:.1f} |")
+    checked.append(f"{os.path.basename(bank)} {name}, {notes} notes: " + ", ".join(f"{p} {'exactly ' + str(sounding) if ok else 'MISMATCH'}" for p, ok in checks.items()))
+print("\nVoices sounding (no note taken with that many voices allowed, one taken with one fewer):")
+for line in checked:
+    print("  " + line)
 PY
-done

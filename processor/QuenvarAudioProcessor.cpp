@@ -24,12 +24,13 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
     return BusesProperties().withOutput (tr ("Salida"), juce::AudioChannelSet::stereo(), true);
 }
 
-QuenvarAudioProcessor::QuenvarAudioProcessor()
+QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony)
     : juce::AudioProcessor (outputBusInCurrentLanguage()),
       parameters (*this, nullptr, "PARAMS", createParameterLayout()),
       synth (parameters.getRawParameterValue ("attack"),
              parameters.getRawParameterValue ("release"),
-             parameters.getRawParameterValue ("transpose"))
+             parameters.getRawParameterValue ("transpose"),
+             polyphony)
 {
     gainValue = parameters.getRawParameterValue ("gain");
     reverbMixValue = parameters.getRawParameterValue ("reverbMix");
@@ -80,7 +81,7 @@ const juce::String QuenvarAudioProcessor::getName() const
 void QuenvarAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     synth.setCurrentPlaybackSampleRate (sampleRate);
-    reverb.setSampleRate (sampleRate);
+    reverb.prepare (sampleRate);
 }
 
 void QuenvarAudioProcessor::releaseResources() {}
@@ -138,16 +139,8 @@ void QuenvarAudioProcessor::scanBankAndProgramChanges (const juce::MidiBuffer& m
 
 void QuenvarAudioProcessor::applyReverb (juce::AudioBuffer<float>& buffer)
 {
-    juce::Reverb::Parameters settings;
-    settings.roomSize = reverbSizeValue->load();
-    settings.damping = 0.5f;
-    settings.wetLevel = reverbMixValue->load();
-    settings.dryLevel = 1.0f;
-    settings.width = 1.0f;
-    settings.freezeMode = 0.0f;
-
-    reverb.setParameters (settings);
-    reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
+    reverb.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
+                    reverbSizeValue->load(), reverbMixValue->load());
 }
 
 void QuenvarAudioProcessor::selectMidiProgram (int program, int bank)

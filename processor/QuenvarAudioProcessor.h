@@ -7,6 +7,7 @@
 #include "../voice/ChannelStates.h"
 #include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
+#include "ReverbStage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -23,7 +24,9 @@ class QuenvarAudioProcessor : public juce::AudioProcessor,
                               public juce::ChangeBroadcaster
 {
 public:
-    QuenvarAudioProcessor();
+    // `polyphony` voices sound at once (renderers and benchmarks choose;
+    // hosts get the default).
+    explicit QuenvarAudioProcessor (int polyphony = VoicePool::defaultPolyphony);
     ~QuenvarAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -99,7 +102,7 @@ private:
     std::unique_ptr<LectorPreset> presetLoader;
 
 public:
-    // The 64 voices and always exactly one sound.
+    // The voices and always exactly one sound.
     VoicePool synth;
 
 private:
@@ -126,7 +129,7 @@ public:
 
 private:
     std::atomic<int> midiBank { 0 };
-    juce::Reverb reverb;
+    ReverbStage reverb;
 
     // Attack, release and transpose are followed by the voices themselves.
 

@@ -1,41 +1,160 @@
 #include "SampleReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace quenvar
 {
-int SampleReader::read (const Region& r, bool looping, double& position, double step, float* out, int count) noexcept
+namespace
 {
-    const int16_t* const samples = r.samples;
-    const double length = r.length;
-    const double loopStart = r.loopStart;
-    const double loopEnd = r.loopEnd;
-    const double loopLength = loopEnd - loopStart;
+// A position or step in frames, times 2^32: whole frames in the high bits,
+// the fraction in the low 32. A step rounded to 2^-32 of a frame is off in
+// pitch by far less than a thousandth of a cent.
+using Fixed = int64_t;
+constexpr double fixedOne = 4294967296.0;
 
-    double pos = position;
-    int i = 0;
-    for (; i < count; ++i)
+// Rounded to the nearest; positions and steps are never negative.
+Fixed toFixed (double frames)
+{
+    return (Fixed) (frames * fixedOne + 0.5);
+}
+
+Fixed toFixed (int32_t frames)
+{
+    return (Fixed) frames * (Fixed) 4294967296LL;
+}
+
+// The stored frames of one region: 16-bit, or 16-bit with a low byte each.
+template <bool deep>
+struct Frames
+{
+    const int16_t* samples;
+    const uint8_t* lowBytes;
+
+    float at (int32_t frame) const
     {
-        if (looping && pos >= loopEnd)
-            pos = loopLength > 0.0 ? loopStart + std::fmod (pos - loopStart, loopLength) : loopStart;
+        if constexpr (deep)
+            return (float) ((int32_t) samples[frame] * 256 + lowBytes[frame]) * (1.0f / 256.0f);
+        else
+            return (float) samples[frame];
+    }
+};
 
-        if (pos >= length)
+// The fraction of a fixed-point position as a float in [0, 1). Taken from a
+// signed 31-bit integer, which converts to float in one vector instruction
+// (an unsigned one does not), and rounded like a double fraction would be.
+float fractionOf (uint32_t fraction)
+{
+    return (float) (int32_t) (fraction >> 1) * (1.0f / 2147483648.0f);
+}
+
+// n samples from `position`, every one with a next frame to lean towards.
+// Fetching the frames is the one part that cannot be done in vector
+// registers (no gather before AVX2), so it is a pass of its own; the
+// interpolation then runs over plain arrays and vectorises. The fraction
+// follows the position's low 32 bits, which wrap just as they do in the
+// 64-bit sum.
+void interpolate (Frames<false> frames, Fixed position, Fixed step, float* out, int n)
+{
+    constexpr int chunk = 64;
+    int16_t here[chunk], next[chunk];
+
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int m = std::min (chunk, n - start);
+        const auto firstFraction = (uint32_t) position;
+        for (int i = 0; i < m; ++i)
+        {
+            const auto frame = (int32_t) (position >> 32);
+            here[i] = frames.samples[frame];
+            next[i] = frames.samples[frame + 1];
+            position += step;
+        }
+
+        float* const o = out + start;
+        for (int i = 0; i < m; ++i)
+        {
+            const float x = here[i];
+            const float t = fractionOf (firstFraction + (uint32_t) i * (uint32_t) step);
+            o[i] = x + ((float) next[i] - x) * t;
+        }
+    }
+}
+
+// The same for 24-bit frames, rarer and not worth a vector pass.
+void interpolate (Frames<true> frames, Fixed position, Fixed step, float* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto frame = (int32_t) (position >> 32);
+        const float x = frames.at (frame);
+        out[i] = x + (frames.at (frame + 1) - x) * fractionOf ((uint32_t) position);
+        position += step;
+    }
+}
+
+// How many samples, `step` apart, start before `distance` runs out.
+int samplesWithin (Fixed distance, Fixed step, int most)
+{
+    if (step <= 0)
+        return most;
+    return (int) std::min<Fixed> (most, (distance + step - 1) / step);
+}
+
+template <bool deep>
+int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& position, Fixed step, float* out, int count)
+{
+    // Where the read wraps (looping) or stops, and from where on a frame has
+    // no next one to interpolate towards (the recording's last frame: a loop
+    // that ends there holds its last frame rather than lean towards the
+    // loop start).
+    const Fixed end = toFixed (looping ? r.loopEnd : r.length);
+    const Fixed loopStart = toFixed (r.loopStart);
+    const Fixed loopLength = end - loopStart;
+    const Fixed paired = std::min (end, toFixed (r.length - 1));
+
+    Fixed pos = position;
+    int done = 0;
+    while (done < count)
+    {
+        if (pos >= end)
         {
             if (! looping)
                 break;
-            pos = loopStart;
+            // A loop shorter than one step is gone round more than once.
+            pos = loopLength > 0 ? loopStart + (pos - loopStart) % loopLength : loopStart;
         }
 
-        const auto frame = (int32_t) pos;
-        float x = samples[frame];
-        if (frame + 1 < r.length)
-            x += ((float) samples[frame + 1] - x) * (float) (pos - frame);
-        out[i] = x;
-
-        pos += step;
+        if (pos < paired)
+        {
+            const int n = samplesWithin (paired - pos, step, count - done);
+            interpolate (frames, pos, step, out + done, n);
+            pos += (Fixed) n * step;
+            done += n;
+        }
+        else
+        {
+            out[done++] = frames.at ((int32_t) (pos >> 32));
+            pos += step;
+        }
     }
     position = pos;
-    return i;
+    return done;
+}
+} // namespace
+
+int SampleReader::read (const Region& r, bool looping, double& position, double step, float* out, int count) noexcept
+{
+    Fixed pos = toFixed (position);
+    const Fixed fixedStep = toFixed (step);
+    const uint8_t* const lowBytes = r.synthesis.lowBytes;
+
+    const int done = lowBytes != nullptr
+                         ? readRuns (r, Frames<true> { r.samples, lowBytes }, looping, pos, fixedStep, out, count)
+                         : readRuns (r, Frames<false> { r.samples, nullptr }, looping, pos, fixedStep, out, count);
+
+    position = (double) pos / fixedOne;
+    return done;
 }
 } // namespace quenvar

@@ -8,8 +8,14 @@ namespace quenvar
 // turns stored frames into a stream: linear interpolation between
 // neighbouring frames, the loop followed when it is in force, and the read
 // stopped where a loop-less recording ends. Values are in 16-bit units
-// (a full-scale frame is 32767), so the caller's gains never depend on how
-// the frames are stored.
+// (a full-scale frame is 32767); a 24-bit recording adds its low byte as a
+// fraction of a unit, so the caller's gains never depend on how the frames
+// are stored.
+//
+// The position is kept in fixed point while reading (whole frames above a
+// 32-bit fraction): the loop end and the recording's end are found once per
+// run of samples, and between them the inner loop has no branch and no
+// float-to-int conversion, so the compiler can vectorise its arithmetic.
 struct SampleReader
 {
     // Fills out[0..count) from `position` onwards, `step` frames apart, and

@@ -109,6 +109,36 @@ TEST_F (RenderTool, RendersNotesAtTheirTimesAndPitches)
     EXPECT_LT (peak (left + (int) (1.3 * rate), (int) (0.6 * rate)), 1.0e-4f) << "the first note should have ended";
 }
 
+TEST_F (RenderTool, PolyphonySetsHowManyNotesSoundAtOnce)
+{
+    const auto bank = writeSineBank (work);
+    MidiFileWriter midi (480);
+    const int notes = midi.addTrack();
+    midi.note (notes, 0, 960, 1, 69); // 440 Hz
+    midi.note (notes, 240, 960, 1, 81); // 880 Hz, a quarter second later
+    const auto chord = work.getChildFile ("chord.mid");
+    midi.writeTo (chord, 1);
+
+    struct Case
+    {
+        const char* polyphony;
+        bool firstNoteHeld;
+    };
+    // One voice: the second note takes it over from the first.
+    for (const Case c : { Case { "1", false }, Case { "2", true } })
+    {
+        const auto result = runRender ({ bank.getFullPathName(), chord.getFullPathName(), "out.wav", "--reverb-mix", "0", "--tail", "0", "--polyphony", c.polyphony }, work);
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+        Wav wav;
+        ASSERT_TRUE (readWav (work.getChildFile ("out.wav"), wav));
+
+        const int rate = 48000;
+        const int from = (int) (0.5 * rate);
+        EXPECT_GT (toneAmplitude (wav.audio, 0, from, 880.0, rate), 0.01) << c.polyphony;
+        EXPECT_EQ (toneAmplitude (wav.audio, 0, from, 440.0, rate) > 0.01, c.firstNoteHeld) << c.polyphony;
+    }
+}
+
 TEST_F (RenderTool, WritesTheRequestedSampleFormat)
 {
     const auto bank = writeSineBank (work);
@@ -185,6 +215,7 @@ TEST_F (RenderTool, BadInputFailsWithOneClearLineAndLeavesNoOutput)
         { { b, m, "x.wav", "--instrument", "0", "--instrument-name", "Sine" }, 2, "either" },
         { { b, m, "x.wav", "--frobnicate", "1" }, 2, "unknown option" },
         { { b, m, "x.wav", "--rate" }, 2, "needs a value" },
+        { { b, m, "x.wav", "--polyphony", "0" }, 2, "--polyphony" },
     };
 
     for (const auto& c : cases)

@@ -111,6 +111,14 @@ bool parseOption (const juce::String& flag, const juce::String& value, RenderOpt
             return fail (error, "--bits takes 16, 24 or 32f, got '" + value + "'");
         return true;
     }
+    if (flag == "--polyphony")
+    {
+        int voices = 0;
+        if (! parseWholeNumber (value, voices) || voices < 1 || voices > 1024)
+            return fail (error, "--polyphony needs a voice count from 1 to 1024, got '" + value + "'");
+        options.polyphony = voices;
+        return true;
+    }
     if (flag == "--tail")
     {
         double seconds = 0;
@@ -134,7 +142,7 @@ juce::String renderUsage()
            "       velmora-render BANK IN.mid OUT.wav [--instrument N | --instrument-name NAME]\n"
            "              [--rate 48000] [--block 512] [--bits 16|24|32f] [--gain DB]\n"
            "              [--attack X] [--release X] [--reverb-mix X] [--reverb-size X]\n"
-           "              [--transpose N] [--tail SECONDS]";
+           "              [--transpose N] [--tail SECONDS] [--polyphony 64]";
 }
 
 bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error)

@@ -22,6 +22,7 @@ struct RenderOptions
     int blockSize = 512;
     int bitsPerSample = 16; // 16, 24, or 32 for 32-bit float
     std::optional<double> tailSeconds;
+    std::optional<int> polyphony; // voices sounding at once; the instrument's own number if unset
 
     // Parameter ID to plain value, for the parameters given on the line.
     juce::StringPairArray parameterValues;

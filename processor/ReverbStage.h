@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace quenvar
+{
+// The instrument's room: JUCE's reverb at the processor's fixed settings,
+// left out where it could add nothing audible. With the mix at 0 the output
+// is the dry path alone, bit for bit; once the input has been silent and the
+// tail has stayed below -100 dB for a tenth of a second, the room is emptied and not
+// computed until sound arrives again. A room left out restarts empty: what
+// was played while the mix stood at 0 leaves no tail once it is raised.
+class ReverbStage
+{
+public:
+    void prepare (double sampleRate);
+
+    // Adds the room to a stereo block in place.
+    void process (float* left, float* right, int numSamples, float roomSize, float mix) noexcept;
+
+    // Whether the last block left the room out.
+    bool isResting() const noexcept { return resting; }
+
+private:
+    static juce::Reverb::Parameters settingsFor (float roomSize, float mix) noexcept;
+    void rest() noexcept;
+    void followTail (const float* left, const float* right, int numSamples, bool silentInput) noexcept;
+
+    juce::Reverb reverb;
+    juce::Reverb::Parameters settings;
+
+    // The reverb glides to new settings over 10 ms; it may be left out only
+    // once it has settled.
+    int samplesToSettle = 0;
+    int settledFor = 0;
+
+    // How long the input has been silent and the tail inaudible.
+    int samplesToFallQuiet = 0;
+    int quietFor = 0;
+    bool resting = false;
+};
+} // namespace quenvar
