@@ -2,7 +2,6 @@
 
 #include "KeyLayout.h"
 #include "download/DownloadStatusText.h"
-#include "download/InstalledBanks.h"
 #include "language/Language.h"
 #include "platform/KeyState.h"
 #include "platform/UserFolders.h"
@@ -230,7 +229,7 @@ void QuenvarAudioProcessorEditor::timerCallback()
     auto& downloader = audioProcessor.downloader;
     const int state = (int) downloader.getState();
     const bool busy = downloader.isBusy();
-    const bool installed = findInstalledBankFolder().isDirectory();
+    const bool installed = audioProcessor.hasInstalledBank();
 
     downloadButton.setButtonText (busy ? tr ("Cancelar descarga")
                                        : installed ? tr ("Volver a descargar sonidos")
@@ -263,11 +262,11 @@ void QuenvarAudioProcessorEditor::timerCallback()
 
 void QuenvarAudioProcessorEditor::reactToDownloadState (int newState)
 {
+    // The processor opens an installed bank itself and tells the window
+    // with a change message; here the download's own notice ends.
     if (newState == (int) DownloadState::installed)
     {
-        juce::String error;
-        const bool ok = audioProcessor.loadBank (audioProcessor.downloader.getInstalledFolder(), error);
-        notice = ok ? juce::String() : tr (error.toRawUTF8());
+        notice.clear();
         refreshStatus();
         refreshInstrumentBox();
     }
@@ -307,6 +306,13 @@ void QuenvarAudioProcessorEditor::refreshStatus()
     if (notice.isNotEmpty())
     {
         statusLabel.setText (notice, juce::dontSendNotification);
+        statusLabel.setColour (juce::Label::textColourId, warningText);
+        return;
+    }
+
+    if (const auto error = audioProcessor.getDownloadedBankError(); error.isNotEmpty())
+    {
+        statusLabel.setText (tr (error.toRawUTF8()), juce::dontSendNotification);
         statusLabel.setColour (juce::Label::textColourId, warningText);
         return;
     }

@@ -4,6 +4,7 @@
 #include "../banks/BankReader.h"
 #include "../banks/DefaultBank.h"
 #include "../download/InstallRecovery.h"
+#include "../download/InstalledBanks.h"
 #include "../editor/QuenvarAudioProcessorEditor.h"
 #include "../language/Language.h"
 #include "BundleDescription.h"
@@ -47,6 +48,7 @@ QuenvarAudioProcessor::QuenvarAudioProcessor()
         // A download cut short by a crash may have left its bank mid-swap;
         // settle that before looking for a bank to open.
         recoverBanksFolder();
+        installedBankFolder = findInstalledBankFolder();
         openDefaultBank();
     }
 
@@ -269,6 +271,7 @@ void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juc
 
         parameters.state.setProperty ("sf2Path", fileOrFolder.getFullPathName(), nullptr);
         missingBankName.clear();
+        downloadedBankError.clear();
     }
     suspendProcessing (false);
     sendChangeMessage();
@@ -387,6 +390,34 @@ juce::String QuenvarAudioProcessor::getMissingBankName() const
 {
     const juce::ScopedLock lock (bankLock);
     return missingBankName;
+}
+
+// The worker's own thread has ended its run; banks load here, on the message
+// thread. A failure is kept for the window to show, and told like a load.
+void QuenvarAudioProcessor::openDownloadedBank (const juce::File& installedFolder)
+{
+    installedBankFolder = installedFolder;
+
+    juce::String error;
+    if (loadBank (installedFolder, error))
+        return;
+
+    {
+        const juce::ScopedLock lock (bankLock);
+        downloadedBankError = error;
+    }
+    sendChangeMessage();
+}
+
+bool QuenvarAudioProcessor::hasInstalledBank() const
+{
+    return installedBankFolder != juce::File();
+}
+
+juce::String QuenvarAudioProcessor::getDownloadedBankError() const
+{
+    const juce::ScopedLock lock (bankLock);
+    return downloadedBankError;
 }
 
 bool QuenvarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

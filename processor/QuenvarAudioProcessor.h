@@ -7,6 +7,7 @@
 #include "../voice/ChannelStates.h"
 #include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
+#include "DownloadFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -84,6 +85,14 @@ public:
     // once a bank has loaded since.
     juce::String getMissingBankName() const;
 
+    // Whether a downloaded bank is installed: looked up once at the start and
+    // updated when a download installs one.
+    bool hasInstalledBank() const;
+
+    // Why the bank the last download installed failed to load (the Spanish
+    // text); empty when it loaded, and once any bank has loaded since.
+    juce::String getDownloadedBankError() const;
+
     class LectorPreset;
 
     juce::AudioProcessorValueTreeState parameters;
@@ -113,11 +122,15 @@ private:
     void openDefaultBank();
     void swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault);
     void restoreSavedBank (const juce::String& savedPath);
+    void openDownloadedBank (const juce::File& installedFolder);
 
     juce::CriticalSection bankLock;
     std::shared_ptr<SF2File> currentBank;
     OrchestraSound::Ptr currentSound;
     juce::String missingBankName;
+    juce::String downloadedBankError;
+    // Message thread only.
+    juce::File installedBankFolder;
 
 public:
     // The selected instrument's position in the bank's list. Written under
@@ -140,6 +153,10 @@ private:
     // The change message of a MIDI program change, sent from the message
     // thread so that the audio thread never posts one itself.
     DeferredChangeMessage midiSelectionChanged { *this };
+
+    // Opens what a download installs, with or without a window.
+    DownloadFollower downloadFollower { downloader, [this] (const juce::File& folder)
+                                        { openDownloadedBank (folder); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvarAudioProcessor)
 };
