@@ -8,7 +8,6 @@
 #include "../editor/QuenvarAudioProcessorEditor.h"
 #include "../language/Language.h"
 #include "BundleDescription.h"
-#include "LectorPreset.h"
 #include "MovedBank.h"
 #include "ParameterLayout.h"
 
@@ -52,7 +51,7 @@ QuenvarAudioProcessor::QuenvarAudioProcessor()
         openDefaultBank();
     }
 
-    presetLoader = std::make_unique<LectorPreset> (*this);
+    presetLoader = std::make_unique<LectorPreset> (static_cast<const LectorPreset::Selection&> (*this));
     presetLoader->startThread (juce::Thread::Priority::low);
 }
 
@@ -175,6 +174,18 @@ void QuenvarAudioProcessor::selectMidiProgram (int program, int bank)
 
     storeSelection (clampedIndex (index));
     midiSelectionChanged.post();
+
+    // Rendering offline calls processBlock on the message thread, which may
+    // wake the loader at once; a real audio thread leaves that to the
+    // deferred message.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        wakePresetLoader();
+}
+
+void QuenvarAudioProcessor::wakePresetLoader()
+{
+    if (presetLoader != nullptr)
+        presetLoader->selectionChanged();
 }
 
 int QuenvarAudioProcessor::clampedIndex (int index) const
@@ -198,7 +209,13 @@ void QuenvarAudioProcessor::selectPreset (int index)
         if (currentBank != nullptr)
             storeSelection (clampedIndex (index));
     }
+    wakePresetLoader();
     sendChangeMessage();
+}
+
+int QuenvarAudioProcessor::getSelectedPreset() const
+{
+    return currentPreset.load();
 }
 
 std::shared_ptr<SF2File> QuenvarAudioProcessor::getCurrentBank() const
@@ -274,6 +291,7 @@ void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juc
         downloadedBankError.clear();
     }
     suspendProcessing (false);
+    wakePresetLoader();
     sendChangeMessage();
 }
 

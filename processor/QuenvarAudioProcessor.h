@@ -3,11 +3,12 @@
 #include "../banks/OrchestraSound.h"
 #include "../banks/SF2File.h"
 #include "../download/DescargaBancos.h"
-#include "../voice/VoicePool.h"
 #include "../voice/ChannelStates.h"
+#include "../voice/VoicePool.h"
 #include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
 #include "DownloadFollower.h"
+#include "LectorPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -21,7 +22,8 @@ namespace quenvar
 // reverb. The standalone wrapper and plug-in hosts create it through
 // createPluginFilter().
 class QuenvarAudioProcessor : public juce::AudioProcessor,
-                              public juce::ChangeBroadcaster
+                              public juce::ChangeBroadcaster,
+                              private LectorPreset::Selection
 {
 public:
     QuenvarAudioProcessor();
@@ -64,7 +66,10 @@ public:
     void selectPreset (int index);
 
     // The loaded bank, or null; the copy keeps it alive while it is held.
-    std::shared_ptr<SF2File> getCurrentBank() const;
+    std::shared_ptr<SF2File> getCurrentBank() const override;
+
+    // The selected instrument's position in the bank's list.
+    int getSelectedPreset() const override;
 
     // Reads a SoundFont file, an .sfz file or a folder of .sfz files (at any
     // depth) and swaps it in for the current bank: processing is suspended,
@@ -93,8 +98,6 @@ public:
     // text); empty when it loaded, and once any bank has loaded since.
     juce::String getDownloadedBankError() const;
 
-    class LectorPreset;
-
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
     // Written by the synthesiser as each MIDI message arrives; read by the
@@ -104,7 +107,8 @@ public:
 
 private:
     // Started last in the constructor and stopped first in the destructor,
-    // so it never reads a member that is gone.
+    // so it never reads a member that is gone. Woken whenever the bank or the
+    // selection changes.
     std::unique_ptr<LectorPreset> presetLoader;
 
 public:
@@ -123,6 +127,7 @@ private:
     void swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault);
     void restoreSavedBank (const juce::String& savedPath);
     void openDownloadedBank (const juce::File& installedFolder);
+    void wakePresetLoader();
 
     juce::CriticalSection bankLock;
     std::shared_ptr<SF2File> currentBank;
@@ -151,8 +156,10 @@ private:
     std::atomic<float>* reverbSizeValue = nullptr;
 
     // The change message of a MIDI program change, sent from the message
-    // thread so that the audio thread never posts one itself.
-    DeferredChangeMessage midiSelectionChanged { *this };
+    // thread so that the audio thread never posts one itself; it also wakes
+    // the loader for the new selection.
+    DeferredChangeMessage midiSelectionChanged { *this, [this]
+                                                 { wakePresetLoader(); } };
 
     // Opens what a download installs, with or without a window.
     DownloadFollower downloadFollower { downloader, [this] (const juce::File& folder)
