@@ -10,6 +10,7 @@
 #include "BundleDescription.h"
 #include "MovedBank.h"
 #include "ParameterLayout.h"
+#include "ParameterTable.h"
 
 namespace quenvar
 {
@@ -27,13 +28,13 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
 QuenvarAudioProcessor::QuenvarAudioProcessor()
     : juce::AudioProcessor (outputBusInCurrentLanguage()),
       parameters (*this, nullptr, "PARAMS", createParameterLayout()),
-      synth (parameters.getRawParameterValue ("attack"),
-             parameters.getRawParameterValue ("release"),
-             parameters.getRawParameterValue ("transpose"))
+      synth (parameters.getRawParameterValue (idOf (Parameter::attack)),
+             parameters.getRawParameterValue (idOf (Parameter::release)),
+             parameters.getRawParameterValue (idOf (Parameter::transpose)))
 {
-    gainValue = parameters.getRawParameterValue ("gain");
-    reverbMixValue = parameters.getRawParameterValue ("reverbMix");
-    reverbSizeValue = parameters.getRawParameterValue ("reverbSize");
+    gainValue = parameters.getRawParameterValue (idOf (Parameter::gain));
+    reverbMixValue = parameters.getRawParameterValue (idOf (Parameter::reverbMix));
+    reverbSizeValue = parameters.getRawParameterValue (idOf (Parameter::reverbSize));
 
     // The synthesiser writes every channel's controllers, wheel and
     // pressure at the sample each message arrives, for its voices to read.
