@@ -25,6 +25,9 @@ juce_add_plugin(VelmoraOrchestra
 # still carry the product name.
 set_target_properties(VelmoraOrchestra_Standalone PROPERTIES OUTPUT_NAME velmora-orchestra)
 
+include("${CMAKE_CURRENT_LIST_DIR}/CheckEngineIncludes.cmake")
+velmora_check_engine_includes("${PROJECT_SOURCE_DIR}")
+
 set(VELMORA_SOURCE_FOLDERS processor banks voice download editor language platform)
 set(VELMORA_SOURCES)
 foreach(folder IN LISTS VELMORA_SOURCE_FOLDERS)

@@ -229,7 +229,7 @@ std::shared_ptr<SF2File> QuenvarAudioProcessor::getCurrentBank() const
 // the editor says so.
 void QuenvarAudioProcessor::openDefaultBank()
 {
-    const auto bank = findDefaultBank();
+    const auto bank = findDefaultBank (installedBankFolder);
     juce::String ignored;
     if (bank != juce::File() && bank.exists())
         loadBank (bank, ignored);
