@@ -77,8 +77,8 @@ struct Rig
     int activeVoices() const
     {
         int active = 0;
-        for (int i = 0; i < processor.synth.getNumVoices(); ++i)
-            active += processor.synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+        for (int i = 0; i < processor.getVoicePool().getNumVoices(); ++i)
+            active += processor.getVoicePool().getVoice (i)->isVoiceActive() ? 1 : 0;
         return active;
     }
 
@@ -121,7 +121,7 @@ void voicesAloneWith64Voices (benchmark::State& state)
     for (auto _ : state)
     {
         rig.buffer.clear();
-        rig.processor.synth.renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
+        rig.processor.getVoicePool().renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
         benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
     }
     reportPerBlock (state, numVoices);
@@ -136,7 +136,7 @@ void voicesAloneWith32StereoNotes (benchmark::State& state)
     for (auto _ : state)
     {
         rig.buffer.clear();
-        rig.processor.synth.renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
+        rig.processor.getVoicePool().renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
         benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
     }
     reportPerBlock (state, numVoices);

@@ -44,7 +44,7 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
       loadButton (tr ("Cargar SoundFont...")),
       downloadButton (tr ("Descargar sonidos")),
       instrumentLabel ({}, tr ("Instrumento:")),
-      keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+      keyboard (p.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     setUpTitle();
     addAndMakeVisible (loadButton);
@@ -67,7 +67,7 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
     setUpKeyboardAndHint();
     setUpDownloadControls();
 
-    lastDownloadState = (int) audioProcessor.downloader.getState();
+    lastDownloadState = (int) audioProcessor.getDownloader().getState();
     audioProcessor.addChangeListener (this);
     startTimer (200);
     setWantsKeyboardFocus (true);
@@ -83,7 +83,7 @@ QuenvarAudioProcessorEditor::~QuenvarAudioProcessorEditor()
 {
     audioProcessor.removeChangeListener (this);
     for (const auto& held : heldKeys)
-        audioProcessor.keyboardState.noteOff (1, held.note, 0.0f);
+        audioProcessor.getKeyboardState().noteOff (1, held.note, 0.0f);
     heldKeys.clear();
 }
 
@@ -110,8 +110,8 @@ void QuenvarAudioProcessorEditor::setUpLanguageBox()
 
 void QuenvarAudioProcessorEditor::setUpParameterControl (ParameterControl& control, const ParameterDefinition& definition)
 {
-    if (audioProcessor.parameters.getParameter (definition.id) != nullptr)
-        control.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.parameters, definition.id, control.slider);
+    if (audioProcessor.getParameterState().getParameter (definition.id) != nullptr)
+        control.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.getParameterState(), definition.id, control.slider);
 
     auto& slider = control.slider;
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -237,7 +237,7 @@ void QuenvarAudioProcessorEditor::layOutControls (juce::Rectangle<int> controlAr
 
 void QuenvarAudioProcessorEditor::timerCallback()
 {
-    auto& downloader = audioProcessor.downloader;
+    auto& downloader = audioProcessor.getDownloader();
     const int state = (int) downloader.getState();
     const bool busy = downloader.isBusy();
     const bool installed = audioProcessor.hasInstalledBank();
@@ -298,7 +298,7 @@ void QuenvarAudioProcessorEditor::reactToDownloadState (int newState)
 
 juce::String QuenvarAudioProcessorEditor::downloadStatusText() const
 {
-    const auto& downloader = audioProcessor.downloader;
+    const auto& downloader = audioProcessor.getDownloader();
     return quenvar::downloadStatusText (downloader.getState(),
                                         downloader.getError(),
                                         downloader.getDownloadedBytes(),
@@ -412,7 +412,7 @@ void QuenvarAudioProcessorEditor::fileChosen (const juce::FileChooser& chooser)
 
 void QuenvarAudioProcessorEditor::downloadButtonClicked()
 {
-    auto& downloader = audioProcessor.downloader;
+    auto& downloader = audioProcessor.getDownloader();
     if (downloader.isBusy())
     {
         downloader.cancel();
@@ -452,7 +452,7 @@ bool QuenvarAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
             return true; // an automatic repeat of a key already sounding
 
     heldKeys.add ({ keyCode, note });
-    audioProcessor.keyboardState.noteOn (1, note, 1.0f);
+    audioProcessor.getKeyboardState().noteOn (1, note, 1.0f);
     return true;
 }
 
@@ -466,7 +466,7 @@ bool QuenvarAudioProcessorEditor::keyStateChanged (bool isKeyDown)
         const auto held = heldKeys.getReference (i);
         if (platform::isKeyCurrentlyDown (held.keyCode))
             continue;
-        audioProcessor.keyboardState.noteOff (1, held.note, 0.0f);
+        audioProcessor.getKeyboardState().noteOff (1, held.note, 0.0f);
         heldKeys.remove (i);
     }
     return false;

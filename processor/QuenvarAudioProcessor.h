@@ -1,10 +1,10 @@
 #pragma once
 
-#include "../banks/OrchestraSound.h"
-#include "../banks/SF2File.h"
-#include "../download/DescargaBancos.h"
-#include "../voice/ChannelStates.h"
-#include "../voice/VoicePool.h"
+#include "banks/OrchestraSound.h"
+#include "banks/SF2File.h"
+#include "download/DescargaBancos.h"
+#include "voice/ChannelStates.h"
+#include "voice/VoicePool.h"
 #include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
 #include "DownloadFollower.h"
@@ -98,6 +98,24 @@ public:
     // text); empty when it loaded, and once any bank has loaded since.
     juce::String getDownloadedBankError() const;
 
+    // The six parameters and the saved state's properties.
+    juce::AudioProcessorValueTreeState& getParameterState() { return parameters; }
+
+    // The notes of the on-screen and computer keyboards, merged into the
+    // MIDI of every block.
+    juce::MidiKeyboardState& getKeyboardState() { return keyboardState; }
+
+    // Every channel's controllers, wheel and pressure as the synthesiser
+    // last saw them.
+    const ChannelStates& getChannelStates() const { return channelStates; }
+
+    // The worker that fetches the maker's bank; its end is followed here.
+    DescargaBancos& getDownloader() { return downloader; }
+
+    // The 64 voices and always exactly one sound.
+    VoicePool& getVoicePool() { return synth; }
+
+private:
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
     // Written by the synthesiser as each MIDI message arrives; read by the
@@ -105,17 +123,13 @@ public:
     ChannelStates channelStates;
     DescargaBancos downloader;
 
-private:
     // Started last in the constructor and stopped first in the destructor,
     // so it never reads a member that is gone. Woken whenever the bank or the
     // selection changes.
     std::unique_ptr<LectorPreset> presetLoader;
 
-public:
-    // The 64 voices and always exactly one sound.
     VoicePool synth;
 
-private:
     static BusesProperties outputBusInCurrentLanguage();
 
     void addPlaceholderSound();
@@ -137,12 +151,10 @@ private:
     // Message thread only.
     juce::File installedBankFolder;
 
-public:
     // The selected instrument's position in the bank's list. Written under
     // bankLock, read without it (the editor, the voices' sound, the loader).
     std::atomic<int> currentPreset { 0 };
 
-private:
     std::atomic<int> midiBank { 0 };
     juce::Reverb reverb;
 

@@ -66,7 +66,7 @@ struct EditorWithBanks : ::testing::Test
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
-            const bool reached = processor->downloader.getState() == state && ! processor->downloader.isThreadRunning();
+            const bool reached = processor->getDownloader().getState() == state && ! processor->getDownloader().isThreadRunning();
             runMessageLoop (0);
             editor->timerCallback();
             if (reached)
@@ -137,12 +137,12 @@ TEST_F (EditorWithBanks, ChoosingAnInstrumentSelectsItInTheProcessor)
     EXPECT_EQ (ui.instrumentBox().getItemId (1), 2);
 
     ui.instrumentBox().setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (processor->currentPreset.load(), 2);
+    EXPECT_EQ (processor->getSelectedPreset(), 2);
 
     // The processor's change message refills the box without selecting again.
     editor->changeListenerCallback (processor.get());
     EXPECT_EQ (ui.instrumentBox().getSelectedId(), 3);
-    EXPECT_EQ (processor->currentPreset.load(), 2);
+    EXPECT_EQ (processor->getSelectedPreset(), 2);
 }
 
 TEST_F (EditorWithBanks, AFinishedDownloadIsLoadedAndTheButtonOffersToDownloadAgain)
@@ -162,7 +162,7 @@ TEST_F (EditorWithBanks, AFinishedDownloadIsLoadedAndTheButtonOffersToDownloadAg
     EXPECT_EQ (ui.downloadButton().getButtonText(), "Cancel download");
     EXPECT_TRUE (ui.progressBar().isVisible());
 
-    ASSERT_TRUE (pollUntil (DownloadState::installed)) << processor->downloader.getDetail();
+    ASSERT_TRUE (pollUntil (DownloadState::installed)) << processor->getDownloader().getDetail();
     EXPECT_EQ (ui.status().getText(), juce::String::fromUTF8 ("Norvane Orquesta  \xe2\x80\xa2  2 instruments"));
     EXPECT_EQ (ui.instrumentBox().getItemText (0), "Cuerdas");
     EXPECT_EQ (ui.instrumentBox().getItemText (1), "Tutti");
@@ -208,11 +208,11 @@ TEST_F (EditorWithBanks, OpeningDuringADownloadShowsItAndTheButtonCancelsIt)
     server.serve ("/bancos.json", LoopbackHttpServer::text (catalogueFor (server.url ("/bank.zip"), archive)));
     ScopedEnvironment catalogue ("NORVANE_CATALOGO", server.url ("/bancos.json").toRawUTF8());
 
-    processor->downloader.start();
+    processor->getDownloader().start();
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (processor->downloader.getState() != DownloadState::downloading && juce::Time::getMillisecondCounter() < deadline)
+    while (processor->getDownloader().getState() != DownloadState::downloading && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (10);
-    ASSERT_EQ (processor->downloader.getState(), DownloadState::downloading);
+    ASSERT_EQ (processor->getDownloader().getState(), DownloadState::downloading);
 
     open();
     auto ui = inspect();

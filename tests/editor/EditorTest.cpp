@@ -47,7 +47,7 @@ struct EditorFixture : ::testing::Test
         close();
         writeLanguageSetting (language);
         processor = std::make_unique<QuenvarAudioProcessor>();
-        processor->keyboardState.addListener (&notes);
+        processor->getKeyboardState().addListener (&notes);
         editor = std::make_unique<QuenvarAudioProcessorEditor> (*processor);
     }
 
@@ -71,7 +71,7 @@ struct EditorFixture : ::testing::Test
     {
         editor.reset();
         if (processor != nullptr)
-            processor->keyboardState.removeListener (&notes);
+            processor->getKeyboardState().removeListener (&notes);
         processor.reset();
         notes.events.clear();
     }

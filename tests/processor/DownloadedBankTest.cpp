@@ -33,7 +33,7 @@ struct DownloadWithoutWindow : ::testing::Test
         const auto deadline = juce::Time::getMillisecondCounter() + 60000;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
-            const bool ended = ! processor.downloader.isBusy() && ! processor.downloader.isThreadRunning();
+            const bool ended = ! processor.getDownloader().isBusy() && ! processor.getDownloader().isThreadRunning();
             runMessageLoop (0);
             if (ended)
                 return true;
@@ -59,15 +59,15 @@ TEST_F (DownloadWithoutWindow, AFinishedDownloadsBankIsOpenedByTheProcessor)
     ChangeCounter listener;
     processor.addChangeListener (&listener);
 
-    processor.downloader.start();
+    processor.getDownloader().start();
     ASSERT_TRUE (runUntilDownloadEnded (processor));
-    ASSERT_EQ (processor.downloader.getState(), DownloadState::installed) << processor.downloader.getDetail();
+    ASSERT_EQ (processor.getDownloader().getState(), DownloadState::installed) << processor.getDownloader().getDetail();
 
     const auto bank = processor.getCurrentBank();
     ASSERT_NE (bank, nullptr);
     EXPECT_EQ (bank->presets.size(), 2u);
-    EXPECT_EQ (processor.parameters.state.getProperty ("sf2Path").toString(),
-               processor.downloader.getInstalledFolder().getFullPathName());
+    EXPECT_EQ (processor.getParameterState().state.getProperty ("sf2Path").toString(),
+               processor.getDownloader().getInstalledFolder().getFullPathName());
     EXPECT_TRUE (processor.hasInstalledBank());
     EXPECT_TRUE (processor.getDownloadedBankError().isEmpty());
     EXPECT_GE (listener.calls, 1);
@@ -82,9 +82,9 @@ TEST_F (DownloadWithoutWindow, AnInstalledBankThatWillNotLoadIsKeptAsItsError)
     offer (zipWithBuilder ({ readme }));
     QuenvarAudioProcessor processor;
 
-    processor.downloader.start();
+    processor.getDownloader().start();
     ASSERT_TRUE (runUntilDownloadEnded (processor));
-    ASSERT_EQ (processor.downloader.getState(), DownloadState::installed) << processor.downloader.getDetail();
+    ASSERT_EQ (processor.getDownloader().getState(), DownloadState::installed) << processor.getDownloader().getDetail();
 
     EXPECT_EQ (processor.getCurrentBank(), nullptr);
     EXPECT_TRUE (processor.hasInstalledBank());
@@ -95,9 +95,9 @@ TEST_F (DownloadWithoutWindow, AFailedDownloadOpensNothing)
 {
     QuenvarAudioProcessor processor;
 
-    processor.downloader.start();
+    processor.getDownloader().start();
     ASSERT_TRUE (runUntilDownloadEnded (processor));
-    ASSERT_EQ (processor.downloader.getState(), DownloadState::failed);
+    ASSERT_EQ (processor.getDownloader().getState(), DownloadState::failed);
 
     EXPECT_EQ (processor.getCurrentBank(), nullptr);
     EXPECT_FALSE (processor.hasInstalledBank());

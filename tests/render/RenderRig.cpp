@@ -15,7 +15,7 @@ RenderRig::RenderRig (int channels) : numChannels (channels)
 
 void RenderRig::setParameter (const char* id, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getParameterState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
