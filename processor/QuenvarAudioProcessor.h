@@ -114,6 +114,7 @@ public:
 
     // The 64 voices and always exactly one sound.
     VoicePool& getVoicePool() { return synth; }
+    const VoicePool& getVoicePool() const { return synth; }
 
 private:
     juce::AudioProcessorValueTreeState parameters;
