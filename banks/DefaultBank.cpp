@@ -1,7 +1,6 @@
 #include "DefaultBank.h"
 
-#include "../download/InstalledBanks.h"
-#include "../platform/UserFolders.h"
+#include "platform/UserFolders.h"
 
 #include <functional>
 
@@ -90,11 +89,10 @@ std::vector<juce::File> defaultBankCandidateFolders()
     return candidates;
 }
 
-juce::File findDefaultBank()
+juce::File findDefaultBank (const juce::File& installedBankFolder)
 {
-    const auto installed = findInstalledBankFolder();
-    if (installed != juce::File() && installed.isDirectory())
-        return installed;
+    if (installedBankFolder != juce::File() && installedBankFolder.isDirectory())
+        return installedBankFolder;
 
     const auto candidates = defaultBankCandidateFolders();
 

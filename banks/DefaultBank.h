@@ -7,9 +7,10 @@
 namespace quenvar
 {
 // Where the instrument looks for a bank when nothing else names one: the bank
-// the downloader installed, else a SoundFont in one of the candidate folders.
-// Returns a folder or .sf2 file to load, or the empty file.
-juce::File findDefaultBank();
+// the downloader installed (its folder, found by the caller; empty when there
+// is none), else a SoundFont in one of the candidate folders. Returns a
+// folder or .sf2 file to load, or the empty file.
+juce::File findDefaultBank (const juce::File& installedBankFolder);
 
 // The folders searched after the installed bank, in search order: for each of
 // "Velmora" and "Quenvar", that name below the local data folder, the user

@@ -98,8 +98,8 @@ struct Rig
     int activeVoices() const
     {
         int active = 0;
-        for (int i = 0; i < processor.synth.getNumVoices(); ++i)
-            active += processor.synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+        for (int i = 0; i < processor.getVoicePool().getNumVoices(); ++i)
+            active += processor.getVoicePool().getVoice (i)->isVoiceActive() ? 1 : 0;
         return active;
     }
 
@@ -145,7 +145,7 @@ void renderVoicesAlone (benchmark::State& state, Rig& rig, int voices)
     for (auto _ : state)
     {
         rig.buffer.clear();
-        rig.processor.synth.renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
+        rig.processor.getVoicePool().renderNextBlock (rig.buffer, rig.noMidi, 0, blockSize);
         benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
     }
     reportPerBlock (state, voices);

@@ -4,7 +4,7 @@
 
 juce_add_plugin(VelmoraOrchestra
     PRODUCT_NAME "Velmora Orchestra"
-    VERSION 1.0.0
+    VERSION ${PROJECT_VERSION}
     COMPANY_NAME "Velmora"
     COMPANY_WEBSITE "https://velmora-orchestra.org"
     COMPANY_EMAIL "info@velmora-orchestra.org"
@@ -18,12 +18,15 @@ juce_add_plugin(VelmoraOrchestra
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     NEEDS_CURL TRUE
     VST3_CATEGORIES Instrument Synth
-    LV2URI "https://velmora-orchestra.org/plugins/orchestra"
+    LV2URI "${VELMORA_LV2_URI}"
     FORMATS Standalone VST3 LV2)
 
 # A plain name on the command line; the window title and the settings file
 # still carry the product name.
 set_target_properties(VelmoraOrchestra_Standalone PROPERTIES OUTPUT_NAME velmora-orchestra)
+
+include("${CMAKE_CURRENT_LIST_DIR}/CheckEngineIncludes.cmake")
+velmora_check_engine_includes("${PROJECT_SOURCE_DIR}")
 
 set(VELMORA_SOURCE_FOLDERS processor banks voice download editor language platform)
 set(VELMORA_SOURCES)
@@ -53,7 +56,7 @@ target_compile_definitions(VelmoraOrchestra
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
-        "JucePlugin_LV2URI=\"https://velmora-orchestra.org/plugins/orchestra\""
+        "JucePlugin_LV2URI=\"${VELMORA_LV2_URI}\""
         "VELMORA_CATALOGUE_URL=\"${VELMORA_CATALOGUE_URL}\""
         "VELMORA_DOWNLOAD_HOST=\"${VELMORA_DOWNLOAD_HOST}\"")
 

@@ -5,20 +5,17 @@
 #include "DiskSpace.h"
 #include "InstallRecovery.h"
 #include "InstallationMarker.h"
+#include "PlainFolderName.h"
 
 namespace quenvar
 {
-// The folder name comes from the catalogue. Legalising it keeps separators
-// out but lets "." and ".." through, which would make the bank folder the
-// banks folder itself or its parent: refuse anything that is not one plain
-// name directly inside the banks folder.
-bool isPlainFolderName (const juce::File& banksFolder, const juce::String& folderName)
+// The folder name comes from the catalogue. Beyond the name rule, the bank
+// folder must really come out directly inside the banks folder.
+bool isBankFolderName (const juce::File& banksFolder, const juce::String& folderName)
 {
-    if (banksFolder == juce::File() || folderName.isEmpty() || folderName == "." || folderName == "..")
-        return false;
-    if (folderName.containsAnyOf ("/\\"))
-        return false;
-    return banksFolder.getChildFile (folderName).getParentDirectory() == banksFolder;
+    return banksFolder != juce::File()
+           && isPlainFolderName (folderName)
+           && banksFolder.getChildFile (folderName).getParentDirectory() == banksFolder;
 }
 
 namespace
@@ -99,7 +96,7 @@ InstallResult installBank (const juce::File& banksFolder,
                            const StopQuery& shouldStop,
                            const StepObserver& reachedStep)
 {
-    if (! isPlainFolderName (banksFolder, folderName))
+    if (! isBankFolderName (banksFolder, folderName))
     {
         partFile.deleteFile();
         return InstallResult::swapFailed;

@@ -53,9 +53,8 @@ InstallResult installBank (const juce::File& banksFolder,
                            const StopQuery& shouldStop,
                            const StepObserver& reachedStep = nullptr);
 
-// True when `folderName` names one folder directly inside the banks folder:
-// not empty, not "." or "..", free of separators, and not resolved to
-// another place by path reading (a leading "~" is the home folder).
-// The installation refuses any other name before it touches the disk.
-bool isPlainFolderName (const juce::File& banksFolder, const juce::String& folderName);
+// True when `folderName` is a plain folder name (see isPlainFolderName) and
+// names one folder directly inside the banks folder. The installation
+// refuses any other name before it touches the disk.
+bool isBankFolderName (const juce::File& banksFolder, const juce::String& folderName);
 } // namespace quenvar

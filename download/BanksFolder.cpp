@@ -1,6 +1,6 @@
 #include "BanksFolder.h"
 
-#include "../platform/UserFolders.h"
+#include "platform/UserFolders.h"
 
 namespace quenvar
 {

@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include "PlainFolderName.h"
+
 #include <limits>
 
 namespace quenvar
@@ -95,18 +97,6 @@ bool isUsable (const CatalogueEntry& bank)
            && bank.bytes > 0;
 }
 } // namespace
-
-bool isPlainFolderName (const juce::String& name)
-{
-    // "." and ".." are the folder and its parent; juce::File takes a leading
-    // "~" for the user's home folder; separators would reach into or out of
-    // other folders.
-    return name.isNotEmpty()
-           && name != "."
-           && name != ".."
-           && ! name.startsWithChar ('~')
-           && ! name.containsAnyOf ("/\\");
-}
 
 bool readCatalogue (const juce::String& text, CatalogueEntry& bank)
 {

@@ -21,10 +21,4 @@ struct CatalogueEntry
 // name, a digest that is not 64 characters long, a size that is not
 // positive, or a folder name that would lead outside the banks folder.
 bool readCatalogue (const juce::String& text, CatalogueEntry& bank);
-
-// True when `name` names a child of any folder it is appended to, never the
-// folder itself, a parent or some other place. The catalogue is outside
-// input and its folder name becomes a path the installation moves and
-// deletes.
-bool isPlainFolderName (const juce::String& name);
 } // namespace quenvar

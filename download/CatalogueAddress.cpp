@@ -1,7 +1,7 @@
 #include "CatalogueAddress.h"
 
-#include "../language/DownloadHost.h"
-#include "../platform/Environment.h"
+#include "language/DownloadHost.h"
+#include "platform/Environment.h"
 
 namespace quenvar
 {

@@ -98,6 +98,12 @@ void DescargaBancos::setStatus (DownloadState newState, DownloadError newError, 
 
 void DescargaBancos::run()
 {
+    runSteps();
+    sendChangeMessage();
+}
+
+void DescargaBancos::runSteps()
+{
     CatalogueEntry bank;
 
     if (! fetchCatalogue (bank))

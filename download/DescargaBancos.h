@@ -3,7 +3,7 @@
 #include "DownloadState.h"
 #include "NetworkTimeouts.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 
@@ -15,9 +15,11 @@ class NetworkReader;
 // Fetches the maker's sound bank in one pass on its own thread: reads the
 // catalogue, checks the free disk space, streams the archive to a part file,
 // verifies its SHA-256 and installs it into the banks folder. It publishes
-// its state, failure code, byte counts and progress as atomics that the
-// editor polls; every run ends in installed, failed or cancelled.
-class DescargaBancos : public juce::Thread
+// its state, failure code, byte counts and progress as atomics that a window
+// may poll; every run ends in installed, failed or cancelled, and then in a
+// change message, which its listeners receive on the message thread.
+class DescargaBancos : public juce::Thread,
+                       public juce::ChangeBroadcaster
 {
 public:
     explicit DescargaBancos (NetworkTimeouts timeouts = {});
@@ -54,6 +56,7 @@ public:
 
 private:
     void run() override;
+    void runSteps();
 
     bool fetchCatalogue (CatalogueEntry& bank);
     bool receiveCatalogue (NetworkReader& reader, juce::MemoryOutputStream& text);

@@ -1,7 +1,7 @@
 #include "DownloadStatusText.h"
 
-#include "../language/DownloadHost.h"
-#include "../language/Language.h"
+#include "language/DownloadHost.h"
+#include "language/Language.h"
 
 namespace quenvar
 {

@@ -1,6 +1,6 @@
 #include "InstalledBanks.h"
 
-#include "../platform/Environment.h"
+#include "platform/Environment.h"
 #include "BanksFolder.h"
 #include "InstallationMarker.h"
 

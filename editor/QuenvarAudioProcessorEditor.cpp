@@ -2,7 +2,6 @@
 
 #include "KeyLayout.h"
 #include "download/DownloadStatusText.h"
-#include "download/InstalledBanks.h"
 #include "language/Language.h"
 #include "platform/KeyState.h"
 #include "platform/UserFolders.h"
@@ -18,6 +17,8 @@ const juce::Colour dimText (0xFF96969B);
 const juce::Colour lightText (0xFFDEDEDE);
 const juce::Colour warningText (0xFFEB6E5A);
 
+// Fixed size: six knob columns of about 120 pixels each, and the rows below
+// stacked from the top with the keyboard taking what is left at the bottom.
 constexpr int windowWidth = 760;
 constexpr int windowHeight = 440;
 
@@ -43,7 +44,7 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
       loadButton (tr ("Cargar SoundFont...")),
       downloadButton (tr ("Descargar sonidos")),
       instrumentLabel ({}, tr ("Instrumento:")),
-      keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+      keyboard (p.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     setUpTitle();
     addAndMakeVisible (loadButton);
@@ -60,17 +61,13 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
     addAndMakeVisible (instrumentBox);
     instrumentBox.onChange = [this] { instrumentChosen(); };
 
-    setUpParameterControl (gainControl, tr ("Volumen"), " dB", "gain");
-    setUpParameterControl (attackControl, tr ("Ataque"), tr (" \xc3\x97"), "attack");
-    setUpParameterControl (releaseControl, tr ("Liberación"), tr (" \xc3\x97"), "release");
-    setUpParameterControl (reverbMixControl, tr ("Reverberación"), {}, "reverbMix");
-    setUpParameterControl (reverbSizeControl, tr ("Sala"), {}, "reverbSize");
-    setUpParameterControl (transposeControl, tr ("Transposición"), " st", "transpose");
+    for (size_t i = 0; i < numParameters; ++i)
+        setUpParameterControl (knobs[i], parameterTable[i]);
 
     setUpKeyboardAndHint();
     setUpDownloadControls();
 
-    lastDownloadState = (int) audioProcessor.downloader.getState();
+    lastDownloadState = (int) audioProcessor.getDownloader().getState();
     audioProcessor.addChangeListener (this);
     startTimer (200);
     setWantsKeyboardFocus (true);
@@ -86,7 +83,7 @@ QuenvarAudioProcessorEditor::~QuenvarAudioProcessorEditor()
 {
     audioProcessor.removeChangeListener (this);
     for (const auto& held : heldKeys)
-        audioProcessor.keyboardState.noteOff (1, held.note, 0.0f);
+        audioProcessor.getKeyboardState().noteOff (1, held.note, 0.0f);
     heldKeys.clear();
 }
 
@@ -111,25 +108,22 @@ void QuenvarAudioProcessorEditor::setUpLanguageBox()
     addAndMakeVisible (languageBox);
 }
 
-void QuenvarAudioProcessorEditor::setUpParameterControl (ParameterControl& control,
-                                                         const juce::String& caption,
-                                                         const juce::String& suffix,
-                                                         const char* parameterID)
+void QuenvarAudioProcessorEditor::setUpParameterControl (ParameterControl& control, const ParameterDefinition& definition)
 {
-    if (audioProcessor.parameters.getParameter (parameterID) != nullptr)
-        control.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.parameters, parameterID, control.slider);
+    if (audioProcessor.getParameterState().getParameter (definition.id) != nullptr)
+        control.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.getParameterState(), definition.id, control.slider);
 
     auto& slider = control.slider;
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 76, 18);
-    slider.setTextValueSuffix (suffix);
+    slider.setTextValueSuffix (juce::String::fromUTF8 (definition.suffix));
     slider.setColour (juce::Slider::rotarySliderFillColourId, accent);
     slider.setColour (juce::Slider::thumbColourId, accent);
     slider.setColour (juce::Slider::textBoxTextColourId, lightText);
     slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
     slider.setColour (juce::Label::textColourId, lightText);
 
-    control.label.setText (caption, juce::dontSendNotification);
+    control.label.setText (tr (definition.caption), juce::dontSendNotification);
     control.label.setJustificationType (juce::Justification::centred);
     control.label.setColour (juce::Label::textColourId, dimText);
 
@@ -159,22 +153,31 @@ void QuenvarAudioProcessorEditor::setUpDownloadControls()
     addChildComponent (progressBar);
 }
 
-std::array<QuenvarAudioProcessorEditor::ParameterControl*, 6> QuenvarAudioProcessorEditor::parameterControls()
+std::array<QuenvarAudioProcessorEditor::ParameterControl*, numParameters> QuenvarAudioProcessorEditor::parameterControls()
 {
-    return { &gainControl, &attackControl, &releaseControl, &reverbMixControl, &reverbSizeControl, &transposeControl };
+    std::array<ParameterControl*, numParameters> controls {};
+    for (size_t i = 0; i < numParameters; ++i)
+        controls[i] = &knobs[i];
+    return controls;
 }
 
 void QuenvarAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
     g.setColour (separatorColour);
+    // The rule under the status line, inside the margin of resized(); the
+    // instrument row starting just above it covers it on the left.
     g.drawLine (16.0f, 84.0f, (float) getWidth() - 16.0f, 84.0f, 1.0f);
 }
 
 void QuenvarAudioProcessorEditor::resized()
 {
+    // A 16-pixel margin all round; rows are separated by small gaps.
     auto area = getLocalBounds().reduced (16);
 
+    // Title row: 34 pixels hold the 24-point title. The button widths fit
+    // their longest caption in either language ("Volver a descargar
+    // sonidos"); the language box is a standard 26-pixel box centred in it.
     auto top = area.removeFromTop (34);
     loadButton.setBounds (top.removeFromRight (160));
     top.removeFromRight (8);
@@ -186,6 +189,8 @@ void QuenvarAudioProcessorEditor::resized()
     languageBox.setBounds (top.removeFromRight (160).withSizeKeepingCentre (160, 26));
     titleLabel.setBounds (top);
 
+    // Status row: one line of the default font; while a download runs, a
+    // thin bar on the right shows its progress and the text makes room.
     area.removeFromTop (6);
     auto row = area.removeFromTop (18);
     const auto fullStatusRow = row;
@@ -200,23 +205,28 @@ void QuenvarAudioProcessorEditor::resized()
         statusLabel.setBounds (fullStatusRow);
     }
 
+    // Instrument row: the caption's width, then a box wide enough for long
+    // program names with their bank numbers.
     area.removeFromTop (8);
     row = area.removeFromTop (30);
     instrumentLabel.setBounds (row.removeFromLeft (90));
     instrumentBox.setBounds (row.removeFromLeft (430));
 
+    // Knob row: a 20-pixel caption over each knob and its 18-pixel value box.
     area.removeFromTop (20);
     layOutControls (area.removeFromTop (176));
 
     area.removeFromTop (8);
     hintLabel.setBounds (area.removeFromTop (16));
+    // The keyboard asks for 96 pixels and gets what remains (88 at the
+    // fixed window size): its keys scale to the height they are given.
     area.removeFromTop (4);
     keyboard.setBounds (area.removeFromBottom (96));
 }
 
 void QuenvarAudioProcessorEditor::layOutControls (juce::Rectangle<int> controlArea)
 {
-    const int columnWidth = controlArea.getWidth() / 6;
+    const int columnWidth = controlArea.getWidth() / (int) numParameters;
     for (auto* control : parameterControls())
     {
         auto column = controlArea.removeFromLeft (columnWidth).reduced (6, 0);
@@ -227,10 +237,10 @@ void QuenvarAudioProcessorEditor::layOutControls (juce::Rectangle<int> controlAr
 
 void QuenvarAudioProcessorEditor::timerCallback()
 {
-    auto& downloader = audioProcessor.downloader;
+    auto& downloader = audioProcessor.getDownloader();
     const int state = (int) downloader.getState();
     const bool busy = downloader.isBusy();
-    const bool installed = findInstalledBankFolder().isDirectory();
+    const bool installed = audioProcessor.hasInstalledBank();
 
     downloadButton.setButtonText (busy ? tr ("Cancelar descarga")
                                        : installed ? tr ("Volver a descargar sonidos")
@@ -263,11 +273,11 @@ void QuenvarAudioProcessorEditor::timerCallback()
 
 void QuenvarAudioProcessorEditor::reactToDownloadState (int newState)
 {
+    // The processor opens an installed bank itself and tells the window
+    // with a change message; here the download's own notice ends.
     if (newState == (int) DownloadState::installed)
     {
-        juce::String error;
-        const bool ok = audioProcessor.loadBank (audioProcessor.downloader.getInstalledFolder(), error);
-        notice = ok ? juce::String() : tr (error.toRawUTF8());
+        notice.clear();
         refreshStatus();
         refreshInstrumentBox();
     }
@@ -288,7 +298,7 @@ void QuenvarAudioProcessorEditor::reactToDownloadState (int newState)
 
 juce::String QuenvarAudioProcessorEditor::downloadStatusText() const
 {
-    const auto& downloader = audioProcessor.downloader;
+    const auto& downloader = audioProcessor.getDownloader();
     return quenvar::downloadStatusText (downloader.getState(),
                                         downloader.getError(),
                                         downloader.getDownloadedBytes(),
@@ -307,6 +317,13 @@ void QuenvarAudioProcessorEditor::refreshStatus()
     if (notice.isNotEmpty())
     {
         statusLabel.setText (notice, juce::dontSendNotification);
+        statusLabel.setColour (juce::Label::textColourId, warningText);
+        return;
+    }
+
+    if (const auto error = audioProcessor.getDownloadedBankError(); error.isNotEmpty())
+    {
+        statusLabel.setText (tr (error.toRawUTF8()), juce::dontSendNotification);
         statusLabel.setColour (juce::Label::textColourId, warningText);
         return;
     }
@@ -344,7 +361,7 @@ void QuenvarAudioProcessorEditor::refreshInstrumentBox()
         instrumentBox.addItem (text, i + 1);
     }
 
-    instrumentBox.setSelectedId (audioProcessor.currentPreset.load() + 1, juce::dontSendNotification);
+    instrumentBox.setSelectedId (audioProcessor.getSelectedPreset() + 1, juce::dontSendNotification);
     instrumentBox.setEnabled (audioProcessor.getCurrentBank() != nullptr);
 }
 
@@ -395,7 +412,7 @@ void QuenvarAudioProcessorEditor::fileChosen (const juce::FileChooser& chooser)
 
 void QuenvarAudioProcessorEditor::downloadButtonClicked()
 {
-    auto& downloader = audioProcessor.downloader;
+    auto& downloader = audioProcessor.getDownloader();
     if (downloader.isBusy())
     {
         downloader.cancel();
@@ -435,7 +452,7 @@ bool QuenvarAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
             return true; // an automatic repeat of a key already sounding
 
     heldKeys.add ({ keyCode, note });
-    audioProcessor.keyboardState.noteOn (1, note, 1.0f);
+    audioProcessor.getKeyboardState().noteOn (1, note, 1.0f);
     return true;
 }
 
@@ -449,7 +466,7 @@ bool QuenvarAudioProcessorEditor::keyStateChanged (bool isKeyDown)
         const auto held = heldKeys.getReference (i);
         if (platform::isKeyCurrentlyDown (held.keyCode))
             continue;
-        audioProcessor.keyboardState.noteOff (1, held.note, 0.0f);
+        audioProcessor.getKeyboardState().noteOff (1, held.note, 0.0f);
         heldKeys.remove (i);
     }
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ParameterTable.h"
 #include "processor/QuenvarAudioProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -52,7 +53,7 @@ private:
 
     void setUpTitle();
     void setUpLanguageBox();
-    void setUpParameterControl (ParameterControl& control, const juce::String& caption, const juce::String& suffix, const char* parameterID);
+    void setUpParameterControl (ParameterControl& control, const ParameterDefinition& definition);
     void setUpKeyboardAndHint();
     void setUpDownloadControls();
 
@@ -63,7 +64,7 @@ private:
     void downloadButtonClicked();
     void reactToDownloadState (int newState);
     void layOutControls (juce::Rectangle<int> controlArea);
-    std::array<ParameterControl*, 6> parameterControls();
+    std::array<ParameterControl*, numParameters> parameterControls();
 
     QuenvarAudioProcessor& audioProcessor;
     juce::Label titleLabel;
@@ -77,7 +78,8 @@ private:
     juce::Label instrumentLabel;
     juce::ComboBox instrumentBox;
     juce::MidiKeyboardComponent keyboard;
-    ParameterControl gainControl, attackControl, releaseControl, reverbMixControl, reverbSizeControl, transposeControl;
+    // One knob per parameter, in the parameter table's order.
+    std::array<ParameterControl, numParameters> knobs;
     juce::Label hintLabel;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::String notice;

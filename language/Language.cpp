@@ -1,7 +1,7 @@
 #include "Language.h"
 
-#include "../platform/Locale.h"
-#include "../platform/UserFolders.h"
+#include "platform/Locale.h"
+#include "platform/UserFolders.h"
 #include "TextTable.h"
 
 namespace quenvar

@@ -10,11 +10,6 @@ juce::String environmentVariable (const char* name)
     return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
 }
 
-bool hasEnvironmentVariable (const char* name)
-{
-    return name != nullptr && std::getenv (name) != nullptr;
-}
-
 // JUCE's "current executable" is the plug-in's own library when it runs as
 // a plug-in; the kernel's link names the program itself.
 juce::String processProgramName()

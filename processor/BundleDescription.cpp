@@ -1,6 +1,6 @@
 #include "BundleDescription.h"
 
-#include "../platform/Environment.h"
+#include "platform/Environment.h"
 
 namespace quenvar
 {

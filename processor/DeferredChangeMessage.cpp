@@ -2,8 +2,9 @@
 
 namespace quenvar
 {
-DeferredChangeMessage::DeferredChangeMessage (juce::ChangeBroadcaster& broadcasterToNotify)
-    : broadcaster (broadcasterToNotify)
+DeferredChangeMessage::DeferredChangeMessage (juce::ChangeBroadcaster& broadcasterToNotify,
+                                              std::function<void()> alsoOnMessageThread) :
+    broadcaster (broadcasterToNotify), messageThreadAction (std::move (alsoOnMessageThread))
 {
     startTimer (pollMilliseconds);
 }
@@ -15,7 +16,11 @@ DeferredChangeMessage::~DeferredChangeMessage()
 
 void DeferredChangeMessage::timerCallback()
 {
-    if (pending.exchange (false, std::memory_order_acquire))
-        broadcaster.sendChangeMessage();
+    if (! pending.exchange (false, std::memory_order_acquire))
+        return;
+
+    if (messageThreadAction)
+        messageThreadAction();
+    broadcaster.sendChangeMessage();
 }
 } // namespace quenvar

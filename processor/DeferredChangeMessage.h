@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 namespace quenvar
 {
@@ -12,11 +13,12 @@ namespace quenvar
 // thread has emptied its queue, JUCE's Linux queue gives its storage back, so
 // the next post allocates. The audio thread therefore only raises a flag, and
 // a short message-thread timer turns it into the usual asynchronous change
-// message.
+// message, after running whatever else the message thread is to do about it.
 class DeferredChangeMessage : private juce::Timer
 {
 public:
-    explicit DeferredChangeMessage (juce::ChangeBroadcaster& broadcasterToNotify);
+    explicit DeferredChangeMessage (juce::ChangeBroadcaster& broadcasterToNotify,
+                                    std::function<void()> alsoOnMessageThread = {});
     ~DeferredChangeMessage() override;
 
     // Safe on any thread: no allocation, no lock.
@@ -29,6 +31,7 @@ private:
     void timerCallback() override;
 
     juce::ChangeBroadcaster& broadcaster;
+    std::function<void()> messageThreadAction;
     std::atomic<bool> pending { false };
 
     JUCE_DECLARE_NON_COPYABLE (DeferredChangeMessage)

@@ -1,41 +1,41 @@
-#include "LectorPreset.h"
+#include "processor/LectorPreset.h"
 
-#include "../banks/SfzInstrumentBuilder.h"
+#include "banks/SfzInstrumentBuilder.h"
 
 namespace quenvar
 {
-QuenvarAudioProcessor::LectorPreset::LectorPreset (QuenvarAudioProcessor& owner)
-    : juce::Thread ("Lector de presets SFZ"), processor (owner)
+LectorPreset::LectorPreset (const Selection& selectionToFollow) :
+    juce::Thread ("Lector de presets SFZ"), selection (selectionToFollow)
 {
 }
 
-QuenvarAudioProcessor::LectorPreset::~LectorPreset()
+LectorPreset::~LectorPreset()
 {
     stopThread (5000);
 }
 
-void QuenvarAudioProcessor::LectorPreset::run()
+void LectorPreset::selectionChanged()
+{
+    notify();
+}
+
+void LectorPreset::run()
 {
     while (! threadShouldExit())
     {
         buildSelectedInstrument();
-        wait (pollMilliseconds);
+        wait (-1);
     }
 }
 
-void QuenvarAudioProcessor::LectorPreset::buildSelectedInstrument()
+void LectorPreset::buildSelectedInstrument()
 {
-    std::shared_ptr<SF2File> bank;
-    {
-        const juce::ScopedLock lock (processor.bankLock);
-        bank = processor.currentBank;
-    }
-
+    const auto bank = selection.getCurrentBank();
     if (bank == nullptr || bank->sfz == nullptr)
         return;
 
     // Read as unsigned, a negative selection is simply out of range.
-    const auto selected = (unsigned int) processor.currentPreset.load();
+    const auto selected = (unsigned int) selection.getSelectedPreset();
     auto& store = *bank->sfz;
     if (selected >= (unsigned int) store.numInstruments() || store.builtList ((int) selected) != nullptr)
         return;

@@ -1,31 +1,49 @@
 #pragma once
 
-#include "QuenvarAudioProcessor.h"
+#include "banks/SF2File.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
 
 namespace quenvar
 {
 // The background builder of SFZ instruments, thread "Lector de presets SFZ".
-// Every 100 ms it looks at the selected instrument of the current bank and,
-// if that is an SFZ instrument not built yet, decodes its samples and
-// publishes its regions. Nothing wakes it early: selecting an instrument is
-// noticed at the next poll.
-class QuenvarAudioProcessor::LectorPreset : public juce::Thread
+// It sleeps until told that the bank or the selection changed, then looks at
+// the selected instrument of the current bank and, if that is an SFZ
+// instrument not built yet, decodes its samples and publishes its regions.
+// A change told while it builds wakes it again straight after.
+class LectorPreset : public juce::Thread
 {
 public:
-    explicit LectorPreset (QuenvarAudioProcessor& owner);
+    // All the loader reads of the instrument it builds for.
+    class Selection
+    {
+    public:
+        virtual ~Selection() = default;
+
+        // The current bank, or null. The copy keeps the bank alive for a
+        // pass, even if a load replaces it meanwhile.
+        virtual std::shared_ptr<SF2File> getCurrentBank() const = 0;
+
+        // The selected instrument's position in the current bank's list.
+        virtual int getSelectedPreset() const = 0;
+    };
+
+    explicit LectorPreset (const Selection& selectionToFollow);
     ~LectorPreset() override;
+
+    // Wakes the thread for a pass. Any thread but a real-time one: it takes
+    // the thread's event lock for a moment.
+    void selectionChanged();
 
     void run() override;
 
-    static constexpr int pollMilliseconds = 100;
-
 private:
-    // One pass: builds the selected instrument if it needs building. The bank
-    // copy keeps the bank alive for the pass, even if a load replaces it
-    // meanwhile.
+    // One pass: builds the selected instrument if it needs building.
     void buildSelectedInstrument();
 
-    QuenvarAudioProcessor& processor;
+    const Selection& selection;
 
     JUCE_DECLARE_NON_COPYABLE (LectorPreset)
 };

@@ -1,7 +1,7 @@
 #include "MovedBank.h"
 
-#include "../banks/DefaultBank.h"
-#include "../download/BanksFolder.h"
+#include "banks/DefaultBank.h"
+#include "download/BanksFolder.h"
 
 #include <vector>
 

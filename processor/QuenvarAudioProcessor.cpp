@@ -1,15 +1,16 @@
 #include "QuenvarAudioProcessor.h"
 
-#include "../banks/BankMap.h"
-#include "../banks/BankReader.h"
-#include "../banks/DefaultBank.h"
-#include "../download/InstallRecovery.h"
-#include "../editor/QuenvarAudioProcessorEditor.h"
-#include "../language/Language.h"
+#include "banks/BankMap.h"
+#include "banks/BankReader.h"
+#include "banks/DefaultBank.h"
+#include "download/InstallRecovery.h"
+#include "download/InstalledBanks.h"
+#include "editor/QuenvarAudioProcessorEditor.h"
+#include "language/Language.h"
 #include "BundleDescription.h"
-#include "LectorPreset.h"
 #include "MovedBank.h"
 #include "ParameterLayout.h"
+#include "ParameterTable.h"
 
 namespace quenvar
 {
@@ -27,14 +28,14 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
 QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony)
     : juce::AudioProcessor (outputBusInCurrentLanguage()),
       parameters (*this, nullptr, "PARAMS", createParameterLayout()),
-      synth (parameters.getRawParameterValue ("attack"),
-             parameters.getRawParameterValue ("release"),
-             parameters.getRawParameterValue ("transpose"),
+      synth (parameters.getRawParameterValue (idOf (Parameter::attack)),
+             parameters.getRawParameterValue (idOf (Parameter::release)),
+             parameters.getRawParameterValue (idOf (Parameter::transpose)),
              polyphony)
 {
-    gainValue = parameters.getRawParameterValue ("gain");
-    reverbMixValue = parameters.getRawParameterValue ("reverbMix");
-    reverbSizeValue = parameters.getRawParameterValue ("reverbSize");
+    gainValue = parameters.getRawParameterValue (idOf (Parameter::gain));
+    reverbMixValue = parameters.getRawParameterValue (idOf (Parameter::reverbMix));
+    reverbSizeValue = parameters.getRawParameterValue (idOf (Parameter::reverbSize));
 
     // The synthesiser writes every channel's controllers, wheel and
     // pressure at the sample each message arrives, for its voices to read.
@@ -48,10 +49,11 @@ QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony)
         // A download cut short by a crash may have left its bank mid-swap;
         // settle that before looking for a bank to open.
         recoverBanksFolder();
+        installedBankFolder = findInstalledBankFolder();
         openDefaultBank();
     }
 
-    presetLoader = std::make_unique<LectorPreset> (*this);
+    presetLoader = std::make_unique<LectorPreset> (static_cast<const LectorPreset::Selection&> (*this));
     presetLoader->startThread (juce::Thread::Priority::low);
 }
 
@@ -166,6 +168,18 @@ void QuenvarAudioProcessor::selectMidiProgram (int program, int bank)
 
     storeSelection (clampedIndex (index));
     midiSelectionChanged.post();
+
+    // Rendering offline calls processBlock on the message thread, which may
+    // wake the loader at once; a real audio thread leaves that to the
+    // deferred message.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        wakePresetLoader();
+}
+
+void QuenvarAudioProcessor::wakePresetLoader()
+{
+    if (presetLoader != nullptr)
+        presetLoader->selectionChanged();
 }
 
 int QuenvarAudioProcessor::clampedIndex (int index) const
@@ -189,7 +203,13 @@ void QuenvarAudioProcessor::selectPreset (int index)
         if (currentBank != nullptr)
             storeSelection (clampedIndex (index));
     }
+    wakePresetLoader();
     sendChangeMessage();
+}
+
+int QuenvarAudioProcessor::getSelectedPreset() const
+{
+    return currentPreset.load();
 }
 
 std::shared_ptr<SF2File> QuenvarAudioProcessor::getCurrentBank() const
@@ -202,7 +222,7 @@ std::shared_ptr<SF2File> QuenvarAudioProcessor::getCurrentBank() const
 // the editor says so.
 void QuenvarAudioProcessor::openDefaultBank()
 {
-    const auto bank = findDefaultBank();
+    const auto bank = findDefaultBank (installedBankFolder);
     juce::String ignored;
     if (bank != juce::File() && bank.exists())
         loadBank (bank, ignored);
@@ -262,8 +282,10 @@ void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juc
 
         parameters.state.setProperty ("sf2Path", fileOrFolder.getFullPathName(), nullptr);
         missingBankName.clear();
+        downloadedBankError.clear();
     }
     suspendProcessing (false);
+    wakePresetLoader();
     sendChangeMessage();
 }
 
@@ -380,6 +402,34 @@ juce::String QuenvarAudioProcessor::getMissingBankName() const
 {
     const juce::ScopedLock lock (bankLock);
     return missingBankName;
+}
+
+// The worker's own thread has ended its run; banks load here, on the message
+// thread. A failure is kept for the window to show, and told like a load.
+void QuenvarAudioProcessor::openDownloadedBank (const juce::File& installedFolder)
+{
+    installedBankFolder = installedFolder;
+
+    juce::String error;
+    if (loadBank (installedFolder, error))
+        return;
+
+    {
+        const juce::ScopedLock lock (bankLock);
+        downloadedBankError = error;
+    }
+    sendChangeMessage();
+}
+
+bool QuenvarAudioProcessor::hasInstalledBank() const
+{
+    return installedBankFolder != juce::File();
+}
+
+juce::String QuenvarAudioProcessor::getDownloadedBankError() const
+{
+    const juce::ScopedLock lock (bankLock);
+    return downloadedBankError;
 }
 
 bool QuenvarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

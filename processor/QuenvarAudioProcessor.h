@@ -1,12 +1,14 @@
 #pragma once
 
-#include "../banks/OrchestraSound.h"
-#include "../banks/SF2File.h"
-#include "../download/DescargaBancos.h"
-#include "../voice/VoicePool.h"
-#include "../voice/ChannelStates.h"
+#include "banks/OrchestraSound.h"
+#include "banks/SF2File.h"
+#include "download/DescargaBancos.h"
+#include "voice/ChannelStates.h"
+#include "voice/VoicePool.h"
 #include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
+#include "DownloadFollower.h"
+#include "LectorPreset.h"
 #include "ReverbStage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +23,8 @@ namespace quenvar
 // reverb. The standalone wrapper and plug-in hosts create it through
 // createPluginFilter().
 class QuenvarAudioProcessor : public juce::AudioProcessor,
-                              public juce::ChangeBroadcaster
+                              public juce::ChangeBroadcaster,
+                              private LectorPreset::Selection
 {
 public:
     // `polyphony` voices sound at once (renderers and benchmarks choose;
@@ -66,7 +69,10 @@ public:
     void selectPreset (int index);
 
     // The loaded bank, or null; the copy keeps it alive while it is held.
-    std::shared_ptr<SF2File> getCurrentBank() const;
+    std::shared_ptr<SF2File> getCurrentBank() const override;
+
+    // The selected instrument's position in the bank's list.
+    int getSelectedPreset() const override;
 
     // Reads a SoundFont file, an .sfz file or a folder of .sfz files (at any
     // depth) and swaps it in for the current bank: processing is suspended,
@@ -87,8 +93,33 @@ public:
     // once a bank has loaded since.
     juce::String getMissingBankName() const;
 
-    class LectorPreset;
+    // Whether a downloaded bank is installed: looked up once at the start and
+    // updated when a download installs one.
+    bool hasInstalledBank() const;
 
+    // Why the bank the last download installed failed to load (the Spanish
+    // text); empty when it loaded, and once any bank has loaded since.
+    juce::String getDownloadedBankError() const;
+
+    // The six parameters and the saved state's properties.
+    juce::AudioProcessorValueTreeState& getParameterState() { return parameters; }
+
+    // The notes of the on-screen and computer keyboards, merged into the
+    // MIDI of every block.
+    juce::MidiKeyboardState& getKeyboardState() { return keyboardState; }
+
+    // Every channel's controllers, wheel and pressure as the synthesiser
+    // last saw them.
+    const ChannelStates& getChannelStates() const { return channelStates; }
+
+    // The worker that fetches the maker's bank; its end is followed here.
+    DescargaBancos& getDownloader() { return downloader; }
+
+    // The 64 voices and always exactly one sound.
+    VoicePool& getVoicePool() { return synth; }
+    const VoicePool& getVoicePool() const { return synth; }
+
+private:
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
     // Written by the synthesiser as each MIDI message arrives; read by the
@@ -96,16 +127,14 @@ public:
     ChannelStates channelStates;
     DescargaBancos downloader;
 
-private:
     // Started last in the constructor and stopped first in the destructor,
-    // so it never reads a member that is gone.
+    // so it never reads a member that is gone. Woken whenever the bank or the
+    // selection changes.
     std::unique_ptr<LectorPreset> presetLoader;
 
-public:
     // The voices and always exactly one sound.
     VoicePool synth;
 
-private:
     static BusesProperties outputBusInCurrentLanguage();
 
     void addPlaceholderSound();
@@ -116,18 +145,21 @@ private:
     void openDefaultBank();
     void swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault);
     void restoreSavedBank (const juce::String& savedPath);
+    void openDownloadedBank (const juce::File& installedFolder);
+    void wakePresetLoader();
 
     juce::CriticalSection bankLock;
     std::shared_ptr<SF2File> currentBank;
     OrchestraSound::Ptr currentSound;
     juce::String missingBankName;
+    juce::String downloadedBankError;
+    // Message thread only.
+    juce::File installedBankFolder;
 
-public:
     // The selected instrument's position in the bank's list. Written under
     // bankLock, read without it (the editor, the voices' sound, the loader).
     std::atomic<int> currentPreset { 0 };
 
-private:
     std::atomic<int> midiBank { 0 };
     ReverbStage reverb;
 
@@ -141,8 +173,14 @@ private:
     std::atomic<float>* reverbSizeValue = nullptr;
 
     // The change message of a MIDI program change, sent from the message
-    // thread so that the audio thread never posts one itself.
-    DeferredChangeMessage midiSelectionChanged { *this };
+    // thread so that the audio thread never posts one itself; it also wakes
+    // the loader for the new selection.
+    DeferredChangeMessage midiSelectionChanged { *this, [this]
+                                                 { wakePresetLoader(); } };
+
+    // Opens what a download installs, with or without a window.
+    DownloadFollower downloadFollower { downloader, [this] (const juce::File& folder)
+                                        { openDownloadedBank (folder); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenvarAudioProcessor)
 };

@@ -31,7 +31,6 @@ public:
     }
 
     bool isRamping() const noexcept { return samplesLeft > 0; }
-    float getTarget() const noexcept { return target; }
 
 private:
     int rampSamples = 1;

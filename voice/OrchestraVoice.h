@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../banks/OrchestraSound.h"
-#include "../banks/SF2File.h"
+#include "banks/OrchestraSound.h"
+#include "banks/SF2File.h"
 #include "ChannelState.h"
 #include "GainRamp.h"
 #include "SfzNoteShaping.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../banks/Region.h"
+#include "banks/Region.h"
 
 namespace quenvar
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../banks/RegionSynthesis.h"
-#include "../banks/Sf2Numbers.h"
+#include "banks/RegionSynthesis.h"
+#include "banks/Sf2Numbers.h"
 #include "ModulationSources.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../banks/OrchestraSound.h"
+#include "banks/OrchestraSound.h"
 #include "ChannelStates.h"
 #include "OrchestraVoice.h"
 #include "RegionChoice.h"

@@ -1,6 +1,7 @@
 #include "download/Catalogue.h"
 #include "download/CatalogueAddress.h"
 #include "download/DiskSpace.h"
+#include "download/PlainFolderName.h"
 #include "language/DownloadHost.h"
 #include "support/TemporaryHome.h"
 

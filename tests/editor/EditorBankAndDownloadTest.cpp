@@ -1,12 +1,12 @@
 #include "EditorInspector.h"
 #include "language/Language.h"
+#include "support/DownloadableBank.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/MessageLoop.h"
 #include "support/Sf2Writer.h"
 #include "support/TemporaryHome.h"
-#include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
-#include <juce_cryptography/juce_cryptography.h>
 
 
 using namespace quenvar;
@@ -36,31 +36,6 @@ juce::MemoryBlock zipOf (const juce::String& name, const juce::MemoryBlock& cont
     return out.getMemoryBlock();
 }
 
-// The maker's bank is an SFZ folder: two instruments sharing one sample.
-juce::MemoryBlock sfzBankArchive()
-{
-    WavWriter wav;
-    wav.channels = { sineWave (4410, 440.0, 44100.0) };
-    juce::ZipFile::Builder builder;
-    builder.addEntry (new juce::MemoryInputStream (wav.toMemory(), true), 6, "Norvane Orquesta/Samples/la.wav", juce::Time::getCurrentTime());
-    for (auto* name : { "Tutti", "Cuerdas" })
-    {
-        const juce::String text = "<region> sample=Samples/la.wav pitch_keycenter=69\n";
-        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 6,
-                          juce::String ("Norvane Orquesta/") + name + ".sfz", juce::Time::getCurrentTime());
-    }
-    juce::MemoryOutputStream out;
-    builder.writeToStream (out, nullptr);
-    return out.getMemoryBlock();
-}
-
-juce::String catalogueFor (const LoopbackHttpServer& server, const juce::MemoryBlock& archive)
-{
-    return "{ \"bancos\": [ { \"url\": \"" + server.url ("/bank.zip") + "\", \"carpeta\": \"Norvane Orquesta\", \"sha256\": \""
-         + juce::SHA256 (archive).toHexString() + "\", \"bytes\": " + juce::String ((juce::int64) archive.getSize())
-         + ", \"id\": \"orquesta\", \"version\": 3 } ] }";
-}
-
 struct EditorWithBanks : ::testing::Test
 {
     TemporaryHome home;
@@ -84,13 +59,15 @@ struct EditorWithBanks : ::testing::Test
     void open() { editor = std::make_unique<QuenvarAudioProcessorEditor> (*processor); }
     EditorInspector inspect() { return { *editor }; }
 
-    // Ticks the window's poll until the worker reaches `state`.
+    // Runs the message loop and ticks the window's poll until the worker's
+    // run has ended in `state` and its end has been delivered.
     bool pollUntil (DownloadState state, int timeoutMs = 60000)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
-            const bool reached = processor->downloader.getState() == state;
+            const bool reached = processor->getDownloader().getState() == state && ! processor->getDownloader().isThreadRunning();
+            runMessageLoop (0);
             editor->timerCallback();
             if (reached)
                 return true;
@@ -160,21 +137,21 @@ TEST_F (EditorWithBanks, ChoosingAnInstrumentSelectsItInTheProcessor)
     EXPECT_EQ (ui.instrumentBox().getItemId (1), 2);
 
     ui.instrumentBox().setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (processor->currentPreset.load(), 2);
+    EXPECT_EQ (processor->getSelectedPreset(), 2);
 
     // The processor's change message refills the box without selecting again.
     editor->changeListenerCallback (processor.get());
     EXPECT_EQ (ui.instrumentBox().getSelectedId(), 3);
-    EXPECT_EQ (processor->currentPreset.load(), 2);
+    EXPECT_EQ (processor->getSelectedPreset(), 2);
 }
 
 TEST_F (EditorWithBanks, AFinishedDownloadIsLoadedAndTheButtonOffersToDownloadAgain)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE (server.isListening());
-    const auto archive = sfzBankArchive();
+    const auto archive = playableBankArchive();
     server.serve ("/bank.zip", LoopbackHttpServer::data (archive));
-    server.serve ("/bancos.json", LoopbackHttpServer::text (catalogueFor (server, archive)));
+    server.serve ("/bancos.json", LoopbackHttpServer::text (catalogueFor (server.url ("/bank.zip"), archive)));
     ScopedEnvironment catalogue ("NORVANE_CATALOGO", server.url ("/bancos.json").toRawUTF8());
 
     open();
@@ -185,7 +162,7 @@ TEST_F (EditorWithBanks, AFinishedDownloadIsLoadedAndTheButtonOffersToDownloadAg
     EXPECT_EQ (ui.downloadButton().getButtonText(), "Cancel download");
     EXPECT_TRUE (ui.progressBar().isVisible());
 
-    ASSERT_TRUE (pollUntil (DownloadState::installed)) << processor->downloader.getDetail();
+    ASSERT_TRUE (pollUntil (DownloadState::installed)) << processor->getDownloader().getDetail();
     EXPECT_EQ (ui.status().getText(), juce::String::fromUTF8 ("Norvane Orquesta  \xe2\x80\xa2  2 instruments"));
     EXPECT_EQ (ui.instrumentBox().getItemText (0), "Cuerdas");
     EXPECT_EQ (ui.instrumentBox().getItemText (1), "Tutti");
@@ -228,14 +205,14 @@ TEST_F (EditorWithBanks, OpeningDuringADownloadShowsItAndTheButtonCancelsIt)
     slow.dripBytes = 16 * 1024;
     slow.dripPauseMs = 20;
     server.serve ("/bank.zip", slow);
-    server.serve ("/bancos.json", LoopbackHttpServer::text (catalogueFor (server, archive)));
+    server.serve ("/bancos.json", LoopbackHttpServer::text (catalogueFor (server.url ("/bank.zip"), archive)));
     ScopedEnvironment catalogue ("NORVANE_CATALOGO", server.url ("/bancos.json").toRawUTF8());
 
-    processor->downloader.start();
+    processor->getDownloader().start();
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (processor->downloader.getState() != DownloadState::downloading && juce::Time::getMillisecondCounter() < deadline)
+    while (processor->getDownloader().getState() != DownloadState::downloading && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (10);
-    ASSERT_EQ (processor->downloader.getState(), DownloadState::downloading);
+    ASSERT_EQ (processor->getDownloader().getState(), DownloadState::downloading);
 
     open();
     auto ui = inspect();

@@ -20,7 +20,7 @@ struct EditorInspector
     juce::Label& instrumentLabel() { return editor.instrumentLabel; }
     juce::Label& hint() { return editor.hintLabel; }
     juce::MidiKeyboardComponent& keyboard() { return editor.keyboard; }
-    std::array<QuenvarAudioProcessorEditor::ParameterControl*, 6> controls() { return editor.parameterControls(); }
+    std::array<QuenvarAudioProcessorEditor::ParameterControl*, numParameters> controls() { return editor.parameterControls(); }
     int octave() const { return editor.keyboardOctave; }
     int heldCount() const { return editor.heldKeys.size(); }
 };

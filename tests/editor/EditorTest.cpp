@@ -47,7 +47,7 @@ struct EditorFixture : ::testing::Test
         close();
         writeLanguageSetting (language);
         processor = std::make_unique<QuenvarAudioProcessor>();
-        processor->keyboardState.addListener (&notes);
+        processor->getKeyboardState().addListener (&notes);
         editor = std::make_unique<QuenvarAudioProcessorEditor> (*processor);
     }
 
@@ -71,7 +71,7 @@ struct EditorFixture : ::testing::Test
     {
         editor.reset();
         if (processor != nullptr)
-            processor->keyboardState.removeListener (&notes);
+            processor->getKeyboardState().removeListener (&notes);
         processor.reset();
         notes.events.clear();
     }
@@ -120,6 +120,42 @@ TEST_F (EditorFixture, LayoutMatchesTheDesignedBounds)
     ui.progressBar().setVisible (true);
     editor->resized();
     EXPECT_EQ (ui.status().getBounds(), R (16, 56, 476, 18));
+}
+
+// What the bounds above stand for: every visible part lies inside the window
+// and no two overlap, in either language and with or without the progress
+// bar.
+TEST_F (EditorFixture, VisiblePartsStayInsideTheWindowAndApart)
+{
+    for (const char* language : { "en", "es" })
+    {
+        for (const bool downloading : { false, true })
+        {
+            open (language);
+            auto ui = inspect();
+            ui.progressBar().setVisible (downloading);
+            editor->resized();
+
+            std::vector<const juce::Component*> parts;
+            for (auto* child : editor->getChildren())
+                if (child->isVisible())
+                    parts.push_back (child);
+            for (auto* control : ui.controls())
+                EXPECT_TRUE (control->slider.isVisible() && control->label.isVisible());
+            ASSERT_GE (parts.size(), 20u);
+
+            const auto window = editor->getLocalBounds();
+            for (size_t i = 0; i < parts.size(); ++i)
+            {
+                const auto bounds = parts[i]->getBounds();
+                EXPECT_FALSE (bounds.isEmpty()) << language << " " << parts[i]->getName();
+                EXPECT_TRUE (window.contains (bounds)) << language << " " << bounds.toString();
+                for (size_t j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE (bounds.intersects (parts[j]->getBounds()))
+                        << language << (downloading ? " downloading: " : ": ") << bounds.toString() << " and " << parts[j]->getBounds().toString();
+            }
+        }
+    }
 }
 
 TEST_F (EditorFixture, TextsFollowTheLanguageAtOpening)

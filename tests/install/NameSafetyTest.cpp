@@ -1,5 +1,6 @@
 #include "download/ArchiveExtractor.h"
 #include "download/BankInstaller.h"
+#include "download/PlainFolderName.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST (FolderName, AcceptsOnePlainNameInsideTheBanksFolder)
 {
     const juce::File banks ("/tmp/velmora-banks");
     for (const char* name : { "Norvane Orquesta", ".oculto", "a..b", "...", "a~" })
-        EXPECT_TRUE (isPlainFolderName (banks, name)) << name;
+        EXPECT_TRUE (isBankFolderName (banks, name)) << name;
 }
 
 TEST (FolderName, RefusesNamesThatAreNotOneFolderInsideTheBanksFolder)
@@ -81,10 +82,38 @@ TEST (FolderName, RefusesNamesThatAreNotOneFolderInsideTheBanksFolder)
         { banks, "a/b" },
         { banks, "/x" },
         { juce::File(), "Norvane Orquesta" },
+        { banks, "~x" }, // read as another user's home folder
+        { banks, "~/x" },
     };
 
     for (const auto& c : cases)
-        EXPECT_FALSE (isPlainFolderName (c.banks, c.name)) << "'" << c.name << "' in '" << c.banks.getFullPathName() << "'";
+        EXPECT_FALSE (isBankFolderName (c.banks, c.name)) << "'" << c.name << "' in '" << c.banks.getFullPathName() << "'";
+}
+// The catalogue's check and the installation's share one rule for a name
+// on its own: the stricter one, which refuses every leading "~".
+TEST (FolderName, OneRuleForANameOnItsOwn)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "Norvane Orquesta", true },
+        { ".oculto", true },
+        { "a..b", true },
+        { "...", true },
+        { "a~", true },
+        { "a~b", true },
+        { "", false },
+        { ".", false },
+        { "..", false },
+        { "~", false },
+        { "~x", false },
+        { "a/b", false },
+        { "a\\b", false },
+    };
+    const juce::File banks ("/tmp/velmora-banks");
+    for (const auto& [name, plain] : cases)
+    {
+        EXPECT_EQ (isPlainFolderName (name), plain) << "'" << name << "'";
+        EXPECT_EQ (isBankFolderName (banks, name), plain) << "'" << name << "'";
+    }
 }
 } // namespace
 } // namespace quenvar::test

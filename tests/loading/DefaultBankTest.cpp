@@ -2,6 +2,7 @@
 #include "banks/DefaultBank.h"
 #include "download/BanksFolder.h"
 #include "download/InstallationMarker.h"
+#include "download/InstalledBanks.h"
 #include "platform/UserFolders.h"
 #include "support/TemporaryHome.h"
 
@@ -14,7 +15,7 @@ namespace
 {
 juce::String found()
 {
-    return findDefaultBank().getFullPathName();
+    return findDefaultBank (findInstalledBankFolder()).getFullPathName();
 }
 
 juce::File touch (const juce::File& file)

@@ -65,25 +65,25 @@ TEST (LoadBank, MapaJsonChoosesTheInstrumentOnlyForADifferentBank)
 
     ASSERT_TRUE (processor.loadBank (orchestra, error)) << error;
     EXPECT_EQ (namesOf (*processor.getCurrentBank()), (std::vector<juce::String> { "Brass/Horn", "Strings/Cellos", "Strings/Violas", "Strings/Violins" }));
-    EXPECT_EQ (processor.currentPreset.load(), 3) << "a new bank: the map chooses";
+    EXPECT_EQ (processor.getSelectedPreset(), 3) << "a new bank: the map chooses";
 
     processor.selectPreset (1);
     ASSERT_TRUE (processor.loadBank (orchestra, error));
-    EXPECT_EQ (processor.currentPreset.load(), 1) << "the same bank again: the map is ignored";
+    EXPECT_EQ (processor.getSelectedPreset(), 1) << "the same bank again: the map is ignored";
 
     ASSERT_TRUE (processor.loadBank (soundFont, error));
-    EXPECT_EQ (processor.currentPreset.load(), 1) << "no map: the position stays";
+    EXPECT_EQ (processor.getSelectedPreset(), 1) << "no map: the position stays";
 
     processor.selectPreset (0);
     ASSERT_TRUE (processor.loadBank (orchestra, error));
-    EXPECT_EQ (processor.currentPreset.load(), 3) << "back to the folder: a different bank again";
+    EXPECT_EQ (processor.getSelectedPreset(), 3) << "back to the folder: a different bank again";
 
     orchestra.getChildFile ("mapa.json").replaceWithText ("{ \"porDefecto\": \"Tuba\" }");
     processor.selectPreset (2);
     ASSERT_TRUE (processor.loadBank (soundFont, error));
-    EXPECT_EQ (processor.currentPreset.load(), 1) << "clamped into the shorter list";
+    EXPECT_EQ (processor.getSelectedPreset(), 1) << "clamped into the shorter list";
     ASSERT_TRUE (processor.loadBank (orchestra, error));
-    EXPECT_EQ (processor.currentPreset.load(), 1) << "a name that matches nothing changes nothing";
+    EXPECT_EQ (processor.getSelectedPreset(), 1) << "a name that matches nothing changes nothing";
 }
 
 TEST (LoadBank, ASuccessfulLoadSwapsTheBankCutsNotesRecordsThePathAndTellsListeners)
@@ -101,7 +101,7 @@ TEST (LoadBank, ASuccessfulLoadSwapsTheBankCutsNotesRecordsThePathAndTellsListen
     EXPECT_TRUE (error.isEmpty());
     EXPECT_EQ (changes.delivered(), 1);
     EXPECT_EQ (savedBankPath (rig.processor), first.getFullPathName());
-    EXPECT_EQ (rig.processor.synth.getNumSounds(), 1);
+    EXPECT_EQ (rig.processor.getVoicePool().getNumSounds(), 1);
 
     const auto sounding = rig.blocks (10, noteOn (60));
     EXPECT_NEAR (pitchOf (sounding), 441.0, 1.0);
@@ -110,7 +110,7 @@ TEST (LoadBank, ASuccessfulLoadSwapsTheBankCutsNotesRecordsThePathAndTellsListen
     ASSERT_TRUE (rig.processor.loadBank (second, error)) << "any extension is read as a SoundFont";
     EXPECT_NE (rig.processor.getCurrentBank(), oldBank);
     EXPECT_EQ (rig.processor.getCurrentBank()->path, second.getFullPathName());
-    EXPECT_EQ (rig.processor.synth.getNumSounds(), 1) << "the old sound is gone";
+    EXPECT_EQ (rig.processor.getVoicePool().getNumSounds(), 1) << "the old sound is gone";
     EXPECT_TRUE (isSilent (rig.blocks (1))) << "the held note was cut without a tail";
     EXPECT_EQ (changes.delivered(), 1);
     EXPECT_EQ (savedBankPath (rig.processor), second.getFullPathName());
@@ -156,7 +156,7 @@ TEST (LoadBank, FailuresChangeNothing)
         EXPECT_EQ (error, c.message) << c.what;
 
         EXPECT_EQ (rig.processor.getCurrentBank(), bank) << c.what;
-        EXPECT_EQ (rig.processor.currentPreset.load(), 2) << c.what;
+        EXPECT_EQ (rig.processor.getSelectedPreset(), 2) << c.what;
         EXPECT_EQ (savedBankPath (rig.processor), good.getFullPathName()) << c.what;
         EXPECT_EQ (changes.delivered(), 0) << c.what;
     }
@@ -181,7 +181,7 @@ TEST (LoadFile, AnSfzFileOpensItsWholeFolderAndSelectsItself)
     EXPECT_EQ (namesOf (*bank), (std::vector<juce::String> { "Horn", "Low/Tuba", "Trumpet" }));
     EXPECT_EQ (bank->path, horn.getParentDirectory().getFullPathName());
     EXPECT_EQ (savedBankPath (rig.processor), horn.getParentDirectory().getFullPathName());
-    EXPECT_EQ (rig.processor.currentPreset.load(), 0) << "the file's own instrument wins over the map";
+    EXPECT_EQ (rig.processor.getSelectedPreset(), 0) << "the file's own instrument wins over the map";
 
     ASSERT_TRUE (waitUntilBuilt (rig.processor, 0));
     EXPECT_NEAR (pitchOf (rig.blocks (10, noteOn (60))), 1323.0, 1.5);
@@ -251,7 +251,7 @@ TEST (DefaultBank, WithoutAnyBankTheProcessorStartsEmpty)
     QuenvarAudioProcessor processor;
     EXPECT_EQ (processor.getCurrentBank(), nullptr);
     EXPECT_EQ (savedBankPath (processor), "");
-    EXPECT_EQ (processor.synth.getNumSounds(), 1);
+    EXPECT_EQ (processor.getVoicePool().getNumSounds(), 1);
 }
 
 TEST (LoadBank, ARealSoundFontFromDebianLoadsAndPlays)

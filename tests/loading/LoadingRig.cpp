@@ -99,7 +99,7 @@ bool waitUntilBuilt (QuenvarAudioProcessor& processor, int index)
 
 juce::String savedBankPath (QuenvarAudioProcessor& processor)
 {
-    return processor.parameters.state.getProperty ("sf2Path").toString();
+    return processor.getParameterState().state.getProperty ("sf2Path").toString();
 }
 
 juce::MidiBuffer noteOn (int note)

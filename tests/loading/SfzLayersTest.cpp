@@ -32,7 +32,7 @@ struct DryWrapperRig : WrapperRig
 {
     explicit DryWrapperRig (const juce::File& folder)
     {
-        processor.parameters.getParameter ("reverbMix")->setValueNotifyingHost (0.0f);
+        processor.getParameterState().getParameter ("reverbMix")->setValueNotifyingHost (0.0f);
         juce::String error;
         EXPECT_TRUE (processor.loadBank (folder, error)) << error;
         EXPECT_TRUE (waitUntilBuilt (processor, 0));

@@ -3,11 +3,11 @@
 # jalv runs it for a few seconds against a JACK server with the dummy driver,
 # while our sender plays notes and the sustain pedal into it and jack_rec
 # records what comes out. Exits 77 (skipped) when those programs are not
-# installed.
+# installed. Arguments: the bundle, the sender, the plug-in's LV2 URI.
 set -euo pipefail
 bundle="$1"
 sender="${2:-}"
-uri="https://velmora-orchestra.org/plugins/orchestra"
+uri="$3"
 
 [[ -x $sender ]] || { echo "skipped: no MIDI sender was built (JACK's headers are missing)"; exit 77; }
 for program in jalv lv2info jackd jack_wait jack_rec python3; do

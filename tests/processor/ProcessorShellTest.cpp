@@ -14,7 +14,7 @@ namespace
 {
 juce::RangedAudioParameter& parameter (QuenvarAudioProcessor& processor, const char* id)
 {
-    auto* p = processor.parameters.getParameter (id);
+    auto* p = processor.getParameterState().getParameter (id);
     EXPECT_NE (p, nullptr) << id;
     return *p;
 }
@@ -41,7 +41,7 @@ TEST_F (ProcessorShell, ParametersStartAtTheirDefaults)
         { "reverbMix", 0.3f }, { "reverbSize", 0.7f }, { "transpose", 0.0f },
     };
     for (const auto& [id, value] : defaults)
-        EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (id)->load(), value) << id;
+        EXPECT_FLOAT_EQ (processor.getParameterState().getRawParameterValue (id)->load(), value) << id;
 
     EXPECT_EQ (processor.getParameters().size(), 6);
 }

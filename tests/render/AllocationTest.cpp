@@ -158,10 +158,10 @@ TEST (Allocations, RenderingAllocatesNothing)
             midi.addEvent (M::programChange (1, 7), 20); // selects nothing
         }
         if (phase == 5)
-            rig.processor.keyboardState.noteOn (1, 72, 0.8f); // from the message thread
+            rig.processor.getKeyboardState().noteOn (1, 72, 0.8f); // from the message thread
         if (phase == 7)
         {
-            rig.processor.keyboardState.noteOff (1, 72, 0.0f);
+            rig.processor.getKeyboardState().noteOff (1, 72, 0.0f);
             midi.addEvent (M::allNotesOff (1), 200);
         }
 
@@ -239,7 +239,7 @@ TEST (Allocations, TakingVoicesFromStereoNotesAllocatesNothingAndKeepsPairsWhole
 
         if (blockIndex == 9)
         {
-            EXPECT_EQ (rig.processor.synth.activeVoiceCount(), 64);
+            EXPECT_EQ (rig.processor.getVoicePool().activeVoiceCount(), 64);
         }
     }
 

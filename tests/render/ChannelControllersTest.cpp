@@ -22,10 +22,10 @@ TEST (ChannelControllers, TheProcessorKeepsEveryChannelsControllersFromItsMidi)
                  { juce::MidiMessage::pitchWheel (2, 16383), 300 },
                  { juce::MidiMessage::controllerEvent (5, 11, 30), 511 } });
 
-    const auto& second = rig.processor.channelStates.channel (2);
+    const auto& second = rig.processor.getChannelStates().channel (2);
     EXPECT_NEAR (second.pitchOffsetCents(), 1200.0, 1.0) << "RPN 0 set to 12, then the wheel at its top";
-    EXPECT_EQ (rig.processor.channelStates.channel (5).controller (11), 30);
-    EXPECT_EQ (rig.processor.channelStates.channel (1).controller (11), 127);
+    EXPECT_EQ (rig.processor.getChannelStates().channel (5).controller (11), 30);
+    EXPECT_EQ (rig.processor.getChannelStates().channel (1).controller (11), 127);
 
     rig.block ({ { juce::MidiMessage::controllerEvent (2, 121, 0), 10 } });
     EXPECT_EQ (second.pitchOffsetCents(), 0.0) << "reset all controllers centres the wheel";
@@ -208,11 +208,11 @@ TEST (ChannelControllers, ResetAllControllersRestoresLevelPitchAndLiftsThePedals
     rig.setParameter ("gain", 0.0f);
     loadBankFile (rig.processor, constantInstrument());
     rig.blocks (2, { { keyDown (60), 0 }, { cc (64, 127), 0 }, { cc (11, 40), 0 }, { keyUp (60), 10 } });
-    ASSERT_EQ (heldNotes (rig.processor.synth), std::vector<int> { 60 }) << "the sustain pedal holds the note";
+    ASSERT_EQ (heldNotes (rig.processor.getVoicePool()), std::vector<int> { 60 }) << "the sustain pedal holds the note";
 
     rig.block ({ { cc (66, 127), 0 } });
     const auto reset = rig.blocks (3, { { cc (121, 0), 0 } });
-    EXPECT_TRUE (heldNotes (rig.processor.synth).empty()) << "the pedals are up";
+    EXPECT_TRUE (heldNotes (rig.processor.getVoicePool()).empty()) << "the pedals are up";
     EXPECT_LT (std::abs (lastSample (reset)), 1.0e-6f) << "the released note is over";
 
     rig.blocks (2, { { keyDown (64), 0 } });
@@ -237,10 +237,10 @@ TEST (ChannelControllers, SustainAndSostenutoHoldExactlyTheirNotes)
         rig.block ({ { keyDown (60), 0 } });
         rig.block ({ { cc (c.pedal, 127), 0 }, { keyUp (60), 50 }, { keyDown (62), 100 }, { keyDown (64), 120 }, { keyUp (62), 200 } });
         rig.blocks (2);
-        EXPECT_EQ (heldNotes (rig.processor.synth), c.heldWhilePedalDown) << c.what;
+        EXPECT_EQ (heldNotes (rig.processor.getVoicePool()), c.heldWhilePedalDown) << c.what;
 
         rig.blocks (3, { { cc (c.pedal, 0), 0 } });
-        EXPECT_EQ (heldNotes (rig.processor.synth), std::vector<int> { 64 }) << c.what << ": lifted, only the key down";
+        EXPECT_EQ (heldNotes (rig.processor.getVoicePool()), std::vector<int> { 64 }) << c.what << ": lifted, only the key down";
     }
 }
 

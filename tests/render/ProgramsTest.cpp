@@ -20,8 +20,8 @@ std::vector<PresetEntry> tenInstruments()
 TEST (Programs, SixtyFourVoicesAndOneSoundFromTheStart)
 {
     QuenvarAudioProcessor processor;
-    EXPECT_EQ (processor.synth.getNumVoices(), 64);
-    EXPECT_EQ (processor.synth.getNumSounds(), 1);
+    EXPECT_EQ (processor.getVoicePool().getNumVoices(), 64);
+    EXPECT_EQ (processor.getVoicePool().getNumSounds(), 1);
     EXPECT_EQ (processor.getCurrentBank(), nullptr);
 }
 

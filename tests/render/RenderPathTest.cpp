@@ -82,13 +82,13 @@ TEST (RenderPath, KeyboardNotesSoundInTheSameBlockAsHostMidi)
 {
     RenderRig rig (1); // mono, so no reverb tail hides the note's end
     loadBankFile (rig.processor, constantInstrument());
-    rig.processor.keyboardState.noteOn (1, 60, 1.0f);
+    rig.processor.getKeyboardState().noteOn (1, 60, 1.0f);
     const auto sound = rig.block();
     const int first = firstSampleAbove (sound.getReadPointer (0), sound.getNumSamples(), 0.0f);
     EXPECT_GE (first, 0);
     EXPECT_LT (first, RenderRig::blockSize);
 
-    rig.processor.keyboardState.noteOff (1, 60, 0.0f);
+    rig.processor.getKeyboardState().noteOff (1, 60, 0.0f);
     rig.blocks (4);
     EXPECT_TRUE (isSilent (rig.block())) << "the key's release ends the note";
 }
@@ -256,7 +256,7 @@ TEST (RenderPath, BlocksWithoutSamplesStillPlayTheirEvents)
     {
         RenderRig rig (1);
         loadBankFile (rig.processor, constantInstrument());
-        rig.processor.keyboardState.noteOn (1, 60, 1.0f);
+        rig.processor.getKeyboardState().noteOn (1, 60, 1.0f);
         juce::MidiBuffer midi;
         rig.processor.processBlock (empty, midi);
         EXPECT_FALSE (isSilent (rig.blocks (4))) << "the key pressed before the empty block sounds";

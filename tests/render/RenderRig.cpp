@@ -6,27 +6,8 @@
 
 #include <cmath>
 
-namespace juce
-{
-// One step of JUCE's message loop; its headers keep it private.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace quenvar::test
 {
-void runMessageLoop (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    do
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        if (milliseconds > 0)
-            juce::Thread::sleep (2);
-    } while (juce::Time::getMillisecondCounter() < end);
-}
-
 RenderRig::RenderRig (int channels) : numChannels (channels)
 {
     processor.prepareToPlay (sampleRate, blockSize);
@@ -34,7 +15,7 @@ RenderRig::RenderRig (int channels) : numChannels (channels)
 
 void RenderRig::setParameter (const char* id, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getParameterState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/QuenvarAudioProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/Sf2Writer.h"
 #include "support/SoundMeasure.h"
 #include "support/SyntheticBank.h"
@@ -45,10 +46,6 @@ struct ChangeCounter : juce::ChangeListener
     juce::ChangeBroadcaster& broadcaster;
     int calls = 0;
 };
-
-// Runs the message loop for a while (0: until the queue is empty), as the
-// application's message thread would.
-void runMessageLoop (int milliseconds);
 
 // Loads a bank file into the processor the way the editor does; a failure
 // fails the test.

@@ -50,18 +50,18 @@ juce::File writeSoundFont (const juce::File& file, int numInstruments)
 
 void setParameter (QuenvarAudioProcessor& processor, const char* id, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.getParameterState().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 float parameterValue (QuenvarAudioProcessor& processor, const char* id)
 {
-    return processor.parameters.getRawParameterValue (id)->load();
+    return processor.getParameterState().getRawParameterValue (id)->load();
 }
 
 juce::String savedBankPath (QuenvarAudioProcessor& processor)
 {
-    return processor.parameters.state.getProperty ("sf2Path").toString();
+    return processor.getParameterState().state.getProperty ("sf2Path").toString();
 }
 
 juce::MemoryBlock stateOf (QuenvarAudioProcessor& processor)
@@ -75,7 +75,7 @@ juce::MemoryBlock stateOf (QuenvarAudioProcessor& processor)
 struct Snapshot
 {
     explicit Snapshot (QuenvarAudioProcessor& processor)
-        : bank (processor.getCurrentBank()), preset (processor.currentPreset.load()), path (savedBankPath (processor))
+        : bank (processor.getCurrentBank()), preset (processor.getSelectedPreset()), path (savedBankPath (processor))
     {
         for (const auto* id : parameterIds)
             values.push_back (parameterValue (processor, id));
@@ -116,7 +116,7 @@ TEST (PluginState, ARoundTripRestoresParametersBankAndInstrument)
 
     ASSERT_NE (restored.getCurrentBank(), nullptr);
     EXPECT_EQ (restored.getCurrentBank()->path, bankFile.getFullPathName());
-    EXPECT_EQ (restored.currentPreset.load(), 3);
+    EXPECT_EQ (restored.getSelectedPreset(), 3);
     EXPECT_EQ (restored.getCurrentProgram(), 3);
     const float expected[] = { 3.5f, 0.25f, 2.5f, 0.8f, 0.1f, -7.0f };
     for (size_t i = 0; i < std::size (parameterIds); ++i)
@@ -183,7 +183,7 @@ TEST (PluginState, AMissingSavedBankKeepsTheDefaultBankAndTheSavedPath)
 
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (restored.getCurrentBank(), defaultBank);
-    EXPECT_EQ (restored.currentPreset.load(), 2) << "the saved index, clamped into the default bank";
+    EXPECT_EQ (restored.getSelectedPreset(), 2) << "the saved index, clamped into the default bank";
     EXPECT_EQ (savedBankPath (restored), gone.getFullPathName());
     EXPECT_EQ (restored.getMissingBankName(), "Gone.sf2") << "the user can be told which bank is missing";
 
@@ -248,7 +248,7 @@ TEST (PluginState, AMovedBankIsFoundByItsNameWhereBanksAreKept)
         const auto bank = restored.getCurrentBank();
         ASSERT_NE (bank, nullptr);
         EXPECT_EQ (bank->path, moved.getFullPathName());
-        EXPECT_EQ (restored.currentPreset.load(), 3);
+        EXPECT_EQ (restored.getSelectedPreset(), 3);
         EXPECT_NEAR (parameterValue (restored, "gain"), 3.5f, 1.0e-3f);
         EXPECT_EQ (restored.getMissingBankName(), "");
     }
@@ -266,14 +266,14 @@ TEST (PluginState, TheSavedIndexWinsOverTheBanksOwnChoice)
         QuenvarAudioProcessor processor;
         juce::String error;
         ASSERT_TRUE (processor.loadBank (bankFile, error));
-        EXPECT_EQ (processor.currentPreset.load(), 3) << "the map chose on loading";
+        EXPECT_EQ (processor.getSelectedPreset(), 3) << "the map chose on loading";
         processor.selectPreset (1);
         saved = stateOf (processor);
     }
 
     QuenvarAudioProcessor restored;
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (restored.currentPreset.load(), 1);
+    EXPECT_EQ (restored.getSelectedPreset(), 1);
 }
 
 TEST (PluginState, BlocksThatAreNoSavedStateChangeNothing)

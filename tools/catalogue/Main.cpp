@@ -3,6 +3,7 @@
 #include "CatalogueOptions.h"
 
 #include "download/Catalogue.h"
+#include "download/PlainFolderName.h"
 
 #include <iostream>
 

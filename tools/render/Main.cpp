@@ -93,7 +93,7 @@ void applyParameters (QuenvarAudioProcessor& processor, const RenderOptions& opt
 {
     const auto& keys = options.parameterValues.getAllKeys();
     for (const auto& id : keys)
-        if (auto* parameter = processor.parameters.getParameter (id))
+        if (auto* parameter = processor.getParameterState().getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (options.parameterValues[id].getFloatValue()));
 }
 
