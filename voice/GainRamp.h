@@ -32,6 +32,9 @@ public:
 
     bool isRamping() const noexcept { return samplesLeft > 0; }
 
+    // Where the ramp is heading (where it is, once it stands still).
+    float getTarget() const noexcept { return target; }
+
 private:
     int rampSamples = 1;
     int samplesLeft = 0;
