@@ -52,6 +52,21 @@ int64_t leadingInteger (const std::string& text)
     return negative ? -value : value;
 }
 
+// A number too large or too small for a double, [begin, end): the largest
+// one of its sign, or 0 when it is too small (a negative exponent, or no
+// digit above zero before the point).
+double outOfRange (const char* begin, const char* end)
+{
+    const double largest = (begin != end && *begin == '-' ? -1.0 : 1.0) * std::numeric_limits<double>::max();
+    const auto* exponent = std::find_if (begin, end, [] (char c)
+                                         { return c == 'e' || c == 'E'; });
+    if (exponent != end)
+        return exponent + 1 != end && exponent[1] == '-' ? 0.0 : largest;
+    const bool wholePart = std::any_of (begin, std::find (begin, end, '.'), [] (char c)
+                                        { return c >= '1' && c <= '9'; });
+    return wholePart ? largest : 0.0;
+}
+
 // The decimal number at the start of text ("1.5", "-2", ".5e3", "12abc"
 // gives 12), or 0. Independent of the C locale's decimal separator.
 double decimal (const std::string& text)
@@ -70,7 +85,7 @@ double decimal (const std::string& text)
     double value = 0.0;
     const auto result = std::from_chars (begin, end, value);
     if (result.ec == std::errc::result_out_of_range)
-        return juce::String::fromUTF8 (begin, (int) (end - begin)).getDoubleValue();
+        return outOfRange (begin, result.ptr);
     return result.ec == std::errc() ? value : 0.0;
 }
 

@@ -31,6 +31,9 @@ const Case cases[] = {
     { "", FIELD (hiRand), 1 },
     { "hirand=0.25", FIELD (hiRand), 0.25 },
     { "hirand=7", FIELD (hiRand), 1 },
+    { "hirand=1e999", FIELD (hiRand), 1 }, // beyond a double: the largest, clamped
+    { "hirand=5e-999", FIELD (hiRand), 0 }, // below a double: 0
+    { "hirand=-000052e38822713249526215", FIELD (hiRand), 0 },
     { "", FIELD (swLast), -1 },
     { "sw_last=c#2", FIELD (swLast), 37 },
     { "sw_last=Db2", FIELD (swLast), 37 },
