@@ -14,8 +14,14 @@ constexpr double twoPi = 6.283185307179586;
 constexpr float lowestCents = 1500.0f;
 constexpr double highestFraction = 0.45;
 
-// An unresonant filter's Q: 0 cB less 3.01 dB, the Butterworth response.
-constexpr double unresonantQ = 0.7071067811865476;
+// A resonance in centibels as the filter's Q: less 3.01 dB, so that none
+// gives (within rounding) the Butterworth response.
+double qOf (double resonanceCb) noexcept
+{
+    return std::pow (10.0, (resonanceCb / 10.0 - 3.01) / 20.0);
+}
+
+const double unresonantQ = qOf (0.0);
 
 bool isLowpass (VoiceFilter::Response response) noexcept
 {
@@ -50,7 +56,7 @@ void VoiceFilter::setResponse (float cutoffCents, float resonanceCb, double samp
 
 void VoiceFilter::setTwoPole (Response response, double omega, double resonanceCb) noexcept
 {
-    const double q = std::pow (10.0, (resonanceCb / 10.0 - 3.01) / 20.0);
+    const double q = qOf (resonanceCb);
     const double alpha = std::sin (omega) / (2.0 * q);
     const double a0 = 1.0 + alpha;
     const double cosine = std::cos (omega);
