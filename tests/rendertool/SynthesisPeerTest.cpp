@@ -55,6 +55,7 @@ struct Bank
     Source source = Source::sine;
     std::vector<W::Generator> generators;
     std::vector<Modulator> modulators; // the instrument zone's own
+    std::vector<W::Generator> instrumentGlobal, preset; // generators of the other levels
 };
 
 struct Controller
@@ -96,10 +97,16 @@ struct SynthesisPeer : RenderTool
         W::Zone zone { W::gen (sf2::sampleModes, 1) };
         zone.insert (zone.end(), bank.generators.begin(), bank.generators.end());
         zone.push_back (W::sample (sample));
-        const int instrument = sf2.addInstrument ("Tone", { zone });
+        std::vector<W::Zone> zones;
+        if (! bank.instrumentGlobal.empty())
+            zones.push_back (bank.instrumentGlobal);
+        zones.push_back (zone);
+        const int instrument = sf2.addInstrument ("Tone", zones);
         for (const auto& m : bank.modulators)
-            sf2.addInstrumentModulator (instrument, 0, m);
-        sf2.addPreset ("Tone", 0, 0, { { W::instrument (instrument) } });
+            sf2.addInstrumentModulator (instrument, (int) zones.size() - 1, m);
+        W::Zone presetZone = bank.preset;
+        presetZone.push_back (W::instrument (instrument));
+        sf2.addPreset ("Tone", 0, 0, { presetZone });
         const auto bankFile = work.getChildFile ("tone.sf2");
         if (! sf2.writeTo (bankFile))
             return false;
@@ -487,4 +494,46 @@ TEST_F (SynthesisPeer, PanControllerPlacesTheNoteOnceAndGlides)
     const int at = rate - 64;
     const float sinePeak = peak (ours.getReadPointer (1) + rate / 2, 441);
     EXPECT_LT (largestStep (ours.getReadPointer (1) + at, 512), 0.08f * sinePeak);
+}
+
+// The generators that place a note's pitch, at the levels a bank may give
+// them, and a fixed key and velocity: measured pitch and level as FluidSynth
+// plays them.
+TEST_F (SynthesisPeer, PitchGeneratorsAndFixedKeyAndVelocityAsFluidSynthReadsThem)
+{
+    struct Case
+    {
+        const char* what;
+        Bank bank;
+        int key, velocity;
+    };
+    const Case cases[] = {
+        { "plain", { Source::sine, {}, {}, {}, {} }, 72, 100 },
+        { "overriding root key", { Source::sine, { W::gen (sf2::overridingRootKey, 60) }, {}, {}, {} }, 69, 100 },
+        { "scale tuning 50", { Source::sine, { W::gen (sf2::scaleTuning, 50) }, {}, {}, {} }, 81, 100 },
+        { "scale tuning, global zone", { Source::sine, {}, {}, { W::gen (sf2::scaleTuning, 50) }, {} }, 81, 100 },
+        { "coarse and fine tune, both levels", { Source::sine, { W::gen (sf2::coarseTune, 2), W::gen (sf2::fineTune, -30) }, {}, {}, { W::gen (sf2::fineTune, 10) } }, 69, 100 },
+        { "fixed key", { Source::sine, { W::gen (sf2::keynum, 74) }, {}, {}, {} }, 69, 100 },
+        { "fixed velocity", { Source::sine, { W::gen (sf2::velocity, 127) }, {}, {}, {} }, 69, 30 },
+    };
+
+    double plainLevel = 0.0, peerPlainLevel = 0.0;
+    for (const auto& c : cases)
+    {
+        if (! render (c.bank, { c.key, c.velocity, 1.0, {} }))
+            return;
+        const int from = rate / 5, n = rate / 2;
+        const double mine = fundamentalFrequency (ours.getReadPointer (0) + from, n, rate);
+        const double peer = fundamentalFrequency (theirs.getReadPointer (0) + from, n, rate);
+        const double level = 20.0 * std::log10 (rms (ours.getReadPointer (0) + from, n));
+        const double peerLevel = 20.0 * std::log10 (rms (theirs.getReadPointer (0) + from, n));
+        if (std::string (c.what) == "plain")
+            plainLevel = level, peerPlainLevel = peerLevel;
+
+        printFigures (std::string (c.what) + ": pitch", mine, peer, "Hz");
+        printFigures (std::string (c.what) + ": level against velocity 100", level - plainLevel, peerLevel - peerPlainLevel, "dB");
+        EXPECT_NEAR (1200.0 * std::log2 (mine / peer), 0.0, 1.0) << c.what;
+        if (std::string (c.what) == "fixed velocity")
+            EXPECT_GT (level - plainLevel, 1.0) << "a fixed velocity of 127 plays louder than the note's 30 would";
+    }
 }
