@@ -23,10 +23,10 @@ fail() {
     exit 1
 }
 
-# Starts the application (its output goes to $home/app.log) and waits for
-# its window; sets pid and window.
+# Runs the given command, which starts the application (its output goes to
+# $home/app.log), and waits for the window; sets pid and window.
 start_app() {
-    "$1" > "$home/app.log" 2>&1 &
+    "$@" > "$home/app.log" 2>&1 &
     pid=$!
     window=""
     for _ in $(seq 1 120); do

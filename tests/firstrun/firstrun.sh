@@ -17,35 +17,16 @@ if [[ ! -f "$starter_bank" ]]; then
     exit 77
 fi
 
-if [[ -z "${INSIDE_XVFB:-}" ]]; then
-    export INSIDE_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+source "$here/../app/app_window.sh"
+run_in_xvfb "$0" "$@"
+use_empty_home
 unset VELMORA_SIN_DESCARGADOS NORVANE_CATALOGO
 settings="$home/.config/Velmora Orchestra.settings"
-
-fail() {
-    echo "FAILED: $*"
-    [[ -f "$home/app.log" ]] && cat "$home/app.log"
-    exit 1
-}
 
 # Starts the instrument, waits for its window, clicks the close button at
 # the right end of the window's own 26-pixel title bar and waits for the end.
 run_and_close() {
-    VELMORA_APP="$app" "$root/scripts/start.sh" > "$home/app.log" 2>&1 &
-    local pid=$! window=""
-    for _ in $(seq 1 120); do
-        window=$(xdotool search --name '^Velmora Orchestra$' 2>/dev/null | head -n 1 || true)
-        [[ -n "$window" ]] && break
-        kill -0 "$pid" 2>/dev/null || fail "the application ended before showing its window"
-        sleep 0.5
-    done
-    [[ -n "$window" ]] || { kill -9 "$pid" || true; fail "no window named 'Velmora Orchestra' appeared"; }
+    start_app env VELMORA_APP="$app" "$root/scripts/start.sh"
     sleep 1
 
     local width

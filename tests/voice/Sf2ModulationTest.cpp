@@ -1,4 +1,5 @@
 #include "voice/Sf2Modulation.h"
+#include "ResetChannel.h"
 #include "banks/Sf2Modulators.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +11,7 @@ using namespace quenvar;
 
 namespace
 {
-// Sources with one controller set, the others as after a reset.
-struct Channel
-{
-    std::array<uint8_t, 128> controllers {};
-    ModulationSources sources;
-
-    Channel()
-    {
-        std::copy_n (ModulationSources::resetControllers(), 128, controllers.begin());
-        sources.controllers = controllers.data();
-    }
-};
+using Channel = test::ResetChannel;
 
 float concaveOf (float x)
 {

@@ -1,4 +1,5 @@
 #include "voice/VoiceModulators.h"
+#include "ResetChannel.h"
 #include "banks/Sf2Modulators.h"
 #include "banks/Sf2Numbers.h"
 #include "voice/Sf2Modulation.h"
@@ -29,15 +30,11 @@ std::vector<Modulator> withOwn (const std::vector<Modulator>& own)
     return list;
 }
 
-struct Channel
+// A reset channel playing key 60 at full velocity.
+struct Channel : test::ResetChannel
 {
-    std::array<uint8_t, 128> controllers {};
-    ModulationSources sources;
-
     Channel()
     {
-        std::copy_n (ModulationSources::resetControllers(), 128, controllers.begin());
-        sources.controllers = controllers.data();
         sources.velocity = 127;
         sources.key = 60;
     }
