@@ -25,13 +25,14 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
     return BusesProperties().withOutput (tr ("Salida"), juce::AudioChannelSet::stereo(), true);
 }
 
-QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony)
+QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation interpolation)
     : juce::AudioProcessor (outputBusInCurrentLanguage()),
       parameters (*this, nullptr, "PARAMS", createParameterLayout()),
       synth (parameters.getRawParameterValue (idOf (Parameter::attack)),
              parameters.getRawParameterValue (idOf (Parameter::release)),
              parameters.getRawParameterValue (idOf (Parameter::transpose)),
-             polyphony)
+             polyphony,
+             interpolation)
 {
     gainValue = parameters.getRawParameterValue (idOf (Parameter::gain));
     reverbMixValue = parameters.getRawParameterValue (idOf (Parameter::reverbMix));

@@ -27,9 +27,11 @@ class QuenvarAudioProcessor : public juce::AudioProcessor,
                               private LectorPreset::Selection
 {
 public:
-    // `polyphony` voices sound at once (renderers and benchmarks choose;
-    // hosts get the default).
-    explicit QuenvarAudioProcessor (int polyphony = VoicePool::defaultPolyphony);
+    // `polyphony` voices sound at once, reading their recordings with
+    // `interpolation` (renderers and benchmarks choose; hosts get the
+    // defaults).
+    explicit QuenvarAudioProcessor (int polyphony = VoicePool::defaultPolyphony,
+                                    Interpolation interpolation = Interpolation::linear);
     ~QuenvarAudioProcessor() override;
 
     const juce::String getName() const override;

@@ -84,10 +84,12 @@ ControllerEffect controllerEffect (const Region& region, const ChannelState& cha
 
 OrchestraVoice::OrchestraVoice (const std::atomic<float>* attackScaleToFollow,
                                 const std::atomic<float>* releaseScaleToFollow,
-                                const std::atomic<float>* transposeToFollow) :
+                                const std::atomic<float>* transposeToFollow,
+                                Interpolation interpolationToUse) :
     attackScale (attackScaleToFollow),
     releaseScale (releaseScaleToFollow),
-    transpose (transposeToFollow)
+    transpose (transposeToFollow),
+    interpolation (interpolationToUse)
 {
 }
 
@@ -424,7 +426,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     {
         const int wanted = std::min (length, numSamples - done);
         const double step = moving ? updateControl (wanted) : playing.pitchRatio;
-        const int got = SampleReader::read (r, looping, playing.position, step, run, wanted);
+        const int got = SampleReader::read (r, looping, playing.position, step, run, wanted, interpolation);
         modulation.shape (run, got);
 
         const bool panMoves = playing.leftPan.isRamping() || playing.rightPan.isRamping();

@@ -4,6 +4,7 @@
 #include "banks/SF2File.h"
 #include "ChannelState.h"
 #include "GainRamp.h"
+#include "Interpolation.h"
 #include "SfzNoteShaping.h"
 #include "VoiceEnvelope.h"
 #include "VoiceModulation.h"
@@ -27,10 +28,12 @@ class OrchestraVoice : public juce::SynthesiserVoice
 public:
     // The processor's live attack scale, release scale and transpose
     // (semitones). The attack scale and transpose are followed at every
-    // block, the release scale is fixed at note-on.
+    // block, the release scale is fixed at note-on. The interpolation is
+    // how the voice reads between a recording's frames.
     OrchestraVoice (const std::atomic<float>* attackScale,
                     const std::atomic<float>* releaseScale,
-                    const std::atomic<float>* transpose);
+                    const std::atomic<float>* transpose,
+                    Interpolation interpolation = Interpolation::linear);
 
     // What the next startNote plays: a region, the region whose pitch it
     // follows (itself, or the right channel of its stereo pair), the bank
@@ -156,6 +159,7 @@ private:
     const std::atomic<float>* attackScale;
     const std::atomic<float>* releaseScale;
     const std::atomic<float>* transpose;
+    const Interpolation interpolation;
 
     Assignment next;
     Playing playing;

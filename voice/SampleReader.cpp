@@ -1,5 +1,8 @@
 #include "SampleReader.h"
 
+#include "FixedPosition.h"
+#include "KernelReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,46 +11,7 @@ namespace quenvar
 {
 namespace
 {
-// A position or step in frames, times 2^32: whole frames in the high bits,
-// the fraction in the low 32. A step rounded to 2^-32 of a frame is off in
-// pitch by far less than a thousandth of a cent.
-using Fixed = int64_t;
-constexpr double fixedOne = 4294967296.0;
-
-// Rounded to the nearest; positions and steps are never negative.
-Fixed toFixed (double frames)
-{
-    return (Fixed) (frames * fixedOne + 0.5);
-}
-
-Fixed toFixed (int32_t frames)
-{
-    return (Fixed) frames * (Fixed) 4294967296LL;
-}
-
-// The stored frames of one region: 16-bit, or 16-bit with a low byte each.
-template <bool deep>
-struct Frames
-{
-    const int16_t* samples;
-    const uint8_t* lowBytes;
-
-    float at (int32_t frame) const
-    {
-        if constexpr (deep)
-            return (float) ((int32_t) samples[frame] * 256 + lowBytes[frame]) * (1.0f / 256.0f);
-        else
-            return (float) samples[frame];
-    }
-};
-
-// The fraction of a fixed-point position as a float in [0, 1). Taken from a
-// signed 31-bit integer, which converts to float in one vector instruction
-// (an unsigned one does not), and rounded like a double fraction would be.
-float fractionOf (uint32_t fraction)
-{
-    return (float) (int32_t) (fraction >> 1) * (1.0f / 2147483648.0f);
-}
+using namespace fixedpoint;
 
 // n samples from `position`, every one with a next frame to lean towards.
 // Fetching the frames is the one part that cannot be done in vector
@@ -94,14 +58,6 @@ void interpolate (Frames<true> frames, Fixed position, Fixed step, float* out, i
     }
 }
 
-// How many samples, `step` apart, start before `distance` runs out.
-int samplesWithin (Fixed distance, Fixed step, int most)
-{
-    if (step <= 0)
-        return most;
-    return (int) std::min<Fixed> (most, (distance + step - 1) / step);
-}
-
 template <bool deep>
 int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& position, Fixed step, float* out, int count)
 {
@@ -144,15 +100,25 @@ int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& positio
 }
 } // namespace
 
-int SampleReader::read (const Region& r, bool looping, double& position, double step, float* out, int count) noexcept
+int SampleReader::read (const Region& r,
+                        bool looping,
+                        double& position,
+                        double step,
+                        float* out,
+                        int count,
+                        Interpolation interpolation) noexcept
 {
     Fixed pos = toFixed (position);
     const Fixed fixedStep = toFixed (step);
     const uint8_t* const lowBytes = r.synthesis.lowBytes;
 
-    const int done = lowBytes != nullptr
-                         ? readRuns (r, Frames<true> { r.samples, lowBytes }, looping, pos, fixedStep, out, count)
-                         : readRuns (r, Frames<false> { r.samples, nullptr }, looping, pos, fixedStep, out, count);
+    int done = 0;
+    if (interpolation != Interpolation::linear)
+        done = KernelReader::read (r, looping, pos, fixedStep, out, count, interpolation);
+    else if (lowBytes != nullptr)
+        done = readRuns (r, Frames<true> { r.samples, lowBytes }, looping, pos, fixedStep, out, count);
+    else
+        done = readRuns (r, Frames<false> { r.samples, nullptr }, looping, pos, fixedStep, out, count);
 
     position = (double) pos / fixedOne;
     return done;

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "banks/Region.h"
+#include "Interpolation.h"
 
 namespace quenvar
 {
 // Reads a region's recording at a fractional step, the one place a voice
 // turns stored frames into a stream: linear interpolation between
-// neighbouring frames, the loop followed when it is in force, and the read
-// stopped where a loop-less recording ends. Values are in 16-bit units
-// (a full-scale frame is 32767); a 24-bit recording adds its low byte as a
-// fraction of a unit, so the caller's gains never depend on how the frames
-// are stored.
+// neighbouring frames by default (KernelReader reads with the longer
+// kernels of the other choices), the loop followed when it is in force,
+// and the read stopped where a loop-less recording ends. Values are in
+// 16-bit units (a full-scale frame is 32767); a 24-bit recording adds its
+// low byte as a fraction of a unit, so the caller's gains never depend on
+// how the frames are stored.
 //
 // The position is kept in fixed point while reading (whole frames above a
 // 32-bit fraction): the loop end and the recording's end are found once per
@@ -26,6 +28,7 @@ struct SampleReader
                      double& position,
                      double step,
                      float* out,
-                     int count) noexcept;
+                     int count,
+                     Interpolation interpolation = Interpolation::linear) noexcept;
 };
 } // namespace quenvar

@@ -8,12 +8,13 @@ namespace quenvar
 VoicePool::VoicePool (const std::atomic<float>* attackScale,
                       const std::atomic<float>* releaseScale,
                       const std::atomic<float>* transpose,
-                      int polyphony)
+                      int polyphony,
+                      Interpolation interpolation)
 {
     for (int i = 0; i < polyphony; ++i)
     {
-        addVoice (new OrchestraVoice (attackScale, releaseScale, transpose));
-        fadingVoices.push_back (std::make_unique<OrchestraVoice> (attackScale, releaseScale, transpose));
+        addVoice (new OrchestraVoice (attackScale, releaseScale, transpose, interpolation));
+        fadingVoices.push_back (std::make_unique<OrchestraVoice> (attackScale, releaseScale, transpose, interpolation));
     }
 }
 

@@ -38,11 +38,13 @@ public:
     static constexpr double stealFadeSeconds = 0.002;
 
     // Makes `polyphony` voices following the processor's live attack scale,
-    // release scale and transpose, and as many voices for fading out.
+    // release scale and transpose, and as many voices for fading out, all
+    // reading their recordings with `interpolation`.
     VoicePool (const std::atomic<float>* attackScale,
                const std::atomic<float>* releaseScale,
                const std::atomic<float>* transpose,
-               int polyphony = defaultPolyphony);
+               int polyphony = defaultPolyphony,
+               Interpolation interpolation = Interpolation::linear);
 
     // The channel states the pool writes as each MIDI message arrives, at
     // its own sample, and its voices read. Without them (a pool driven

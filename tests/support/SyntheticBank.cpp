@@ -32,6 +32,24 @@ std::vector<int16_t> sawTable (int frames, double periodFrames, float amplitude)
     return table;
 }
 
+std::vector<int16_t> bandLimitedSawTable (int frames, double periodFrames, int harmonics, float amplitude)
+{
+    // Scaled by the sum near its peak, a little after each cycle starts.
+    double scale = 0.0;
+    for (int n = 1; n <= harmonics; ++n)
+        scale += std::sin (juce::MathConstants<double>::pi * n / (harmonics + 1)) / n;
+
+    std::vector<int16_t> table ((size_t) frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        double x = 0.0;
+        for (int n = 1; n <= harmonics; ++n)
+            x += std::sin (juce::MathConstants<double>::twoPi * n * i / periodFrames) / n;
+        table[(size_t) i] = toFrame (amplitude * x / scale);
+    }
+    return table;
+}
+
 std::vector<int16_t> constantTable (int frames, float amplitude)
 {
     return std::vector<int16_t> ((size_t) frames, toFrame (amplitude));

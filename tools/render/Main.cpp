@@ -99,7 +99,7 @@ void applyParameters (QuenvarAudioProcessor& processor, const RenderOptions& opt
 
 int run (const RenderOptions& options)
 {
-    QuenvarAudioProcessor processor (options.polyphony.value_or (VoicePool::defaultPolyphony));
+    QuenvarAudioProcessor processor (options.polyphony.value_or (VoicePool::defaultPolyphony), options.interpolation);
     // Messages from the loader are Spanish texts; this tool speaks English.
     englishUi.store (true);
 

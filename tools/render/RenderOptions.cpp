@@ -24,6 +24,18 @@ constexpr ParameterOption parameterOptions[] = {
     { "--transpose", "transpose", -12.0, 12.0, true },
 };
 
+struct InterpolationName
+{
+    const char* name;
+    Interpolation interpolation;
+};
+
+constexpr InterpolationName interpolationNames[] = {
+    { "linear", Interpolation::linear },
+    { "cubic", Interpolation::cubic },
+    { "sinc", Interpolation::sinc },
+};
+
 bool fail (juce::String& error, const juce::String& message)
 {
     error = message;
@@ -119,6 +131,16 @@ bool parseOption (const juce::String& flag, const juce::String& value, RenderOpt
         options.polyphony = voices;
         return true;
     }
+    if (flag == "--interpolation")
+    {
+        for (const auto& choice : interpolationNames)
+            if (value == choice.name)
+            {
+                options.interpolation = choice.interpolation;
+                return true;
+            }
+        return fail (error, "--interpolation takes linear, cubic or sinc, got '" + value + "'");
+    }
     if (flag == "--tail")
     {
         double seconds = 0;
@@ -142,7 +164,8 @@ juce::String renderUsage()
            "       velmora-render BANK IN.mid OUT.wav [--instrument N | --instrument-name NAME]\n"
            "              [--rate 48000] [--block 512] [--bits 16|24|32f] [--gain DB]\n"
            "              [--attack X] [--release X] [--reverb-mix X] [--reverb-size X]\n"
-           "              [--transpose N] [--tail SECONDS] [--polyphony 64]";
+           "              [--transpose N] [--tail SECONDS] [--polyphony 64]\n"
+           "              [--interpolation linear|cubic|sinc]";
 }
 
 bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "voice/Interpolation.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -23,6 +25,7 @@ struct RenderOptions
     int bitsPerSample = 16; // 16, 24, or 32 for 32-bit float
     std::optional<double> tailSeconds;
     std::optional<int> polyphony; // voices sounding at once; the instrument's own number if unset
+    Interpolation interpolation = Interpolation::linear;
 
     // Parameter ID to plain value, for the parameters given on the line.
     juce::StringPairArray parameterValues;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace quenvar::fixedpoint
+{
+// A position or step in frames, times 2^32: whole frames in the high bits,
+// the fraction in the low 32. A step rounded to 2^-32 of a frame is off in
+// pitch by far less than a thousandth of a cent.
+using Fixed = int64_t;
+constexpr double fixedOne = 4294967296.0;
+
+// Rounded to the nearest; positions and steps are never negative.
+inline Fixed toFixed (double frames)
+{
+    return (Fixed) (frames * fixedOne + 0.5);
+}
+
+inline Fixed toFixed (int32_t frames)
+{
+    return (Fixed) frames * (Fixed) 4294967296LL;
+}
+
+// The stored frames of one region: 16-bit, or 16-bit with a low byte each.
+template <bool deep>
+struct Frames
+{
+    const int16_t* samples;
+    const uint8_t* lowBytes;
+
+    float at (int32_t frame) const
+    {
+        if constexpr (deep)
+            return (float) ((int32_t) samples[frame] * 256 + lowBytes[frame]) * (1.0f / 256.0f);
+        else
+            return (float) samples[frame];
+    }
+};
+
+// The fraction of a fixed-point position as a float in [0, 1). Taken from a
+// signed 31-bit integer, which converts to float in one vector instruction
+// (an unsigned one does not), and rounded like a double fraction would be.
+inline float fractionOf (uint32_t fraction)
+{
+    return (float) (int32_t) (fraction >> 1) * (1.0f / 2147483648.0f);
+}
+
+// How many samples, `step` apart, start before `distance` runs out.
+inline int samplesWithin (Fixed distance, Fixed step, int most)
+{
+    if (step <= 0)
+        return most;
+    return (int) std::min<Fixed> (most, (distance + step - 1) / step);
+}
+} // namespace quenvar::fixedpoint
