@@ -8,7 +8,7 @@ namespace quenvar
 // about its sample rate, heard as inharmonic whistles on bright high notes):
 // - linear: two frames, the instrument's default and its cheapest;
 // - cubic: four frames on a Catmull-Rom curve, as peers use by default;
-// - sinc: eight frames weighted by a Kaiser-windowed sinc.
+// - sinc: sixteen frames weighted by a Kaiser-windowed sinc.
 enum class Interpolation
 {
     linear,

@@ -7,7 +7,7 @@
 namespace quenvar
 {
 // Reads a recording as SampleReader does, with a kernel of more than two
-// frames: the cubic's four or the sinc's eight, centred on the position.
+// frames: the cubic's four or the sinc's sixteen, centred on the position.
 // Frames a kernel reaches beyond the stretch being played come from where
 // the sound goes on: while a loop is in force, those after the loop end
 // from the loop start and, once the position is inside the loop, those

@@ -8,7 +8,7 @@ namespace quenvar
 namespace
 {
 constexpr double cutoff = 0.45; // of the recording's rate
-constexpr double kaiserBeta = 7.0;
+constexpr double kaiserBeta = 10.0;
 
 // The modified Bessel function of the first kind, order 0, by its series.
 double besselI0 (double x)

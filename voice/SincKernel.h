@@ -4,12 +4,14 @@
 
 namespace quenvar
 {
-// The windowed-sinc interpolation kernel: eight frames around the position
-// (three before its own frame, four after), weighted by a sinc low-pass at
-// 0.45 of the recording's rate under a Kaiser window (beta 7). Against
-// linear interpolation's images at -25 to -50 dB below the partial that
-// makes them, this one's stay near -80 dB for partials up to a fifth of the
-// recording's rate, and the band up to there passes within 0.03 dB.
+// The windowed-sinc interpolation kernel: sixteen frames around the
+// position (seven before its own frame, eight after), weighted by a sinc
+// low-pass at 0.45 of the recording's rate under a Kaiser window (beta 10).
+// Where linear interpolation leaves images 25 to 50 dB below a partial at a
+// twentieth to a fifth of the recording's rate, this one leaves them about
+// 100 dB below, and partials up to 0.3 of the rate pass within 0.05 dB.
+// Shorter kernels either dull that band or leave images near -75 dB, no
+// better than the cubic's on a recording played far above its pitch.
 //
 // The weights are tabulated once, at load time, at 256 fractions of a frame,
 // with the step to the next fraction, so a read interpolates between two
@@ -17,7 +19,7 @@ namespace quenvar
 // Every row sums to exactly one, so a constant recording reads as itself.
 struct SincKernel
 {
-    static constexpr int taps = 8;
+    static constexpr int taps = 16;
     static constexpr int before = taps / 2 - 1; // frames read before the position's own
     static constexpr int phaseBits = 8;
     static constexpr int phases = 1 << phaseBits;

@@ -216,6 +216,7 @@ TEST_F (RenderTool, BadInputFailsWithOneClearLineAndLeavesNoOutput)
         { { b, m, "x.wav", "--frobnicate", "1" }, 2, "unknown option" },
         { { b, m, "x.wav", "--rate" }, 2, "needs a value" },
         { { b, m, "x.wav", "--polyphony", "0" }, 2, "--polyphony" },
+        { { b, m, "x.wav", "--interpolation", "quadratic" }, 2, "--interpolation" },
     };
 
     for (const auto& c : cases)

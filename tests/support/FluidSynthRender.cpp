@@ -32,6 +32,13 @@ FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File&
         args.addArray ({ "-g", juce::String (settings.gain) });
     if (settings.floatFrames)
         args.addArray ({ "-O", "float" });
+    if (settings.interpolation >= 0)
+    {
+        // Shell commands, run before the file plays.
+        const auto commands = workFolder.getChildFile (name + ".commands");
+        commands.replaceWithText ("interp " + juce::String (settings.interpolation) + "\n");
+        args.addArray ({ "-f", commands.getFullPathName() });
+    }
     args.addArray ({ bank.getFullPathName(), midi.getFullPathName() });
 
     FluidSynthRender render;

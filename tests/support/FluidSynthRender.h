@@ -21,6 +21,10 @@ struct FluidSynthSettings
     // 32-bit float frames rather than 16-bit, for measurements far below
     // full scale.
     bool floatFrames = false;
+    // FluidSynth's interpolation on every channel ("interp": 1 linear, 4
+    // fourth order, 7 seventh order); its default (fourth order) when
+    // negative.
+    int interpolation = -1;
 };
 
 struct FluidSynthRender

@@ -280,4 +280,56 @@ double spectralCentroid (const float* samples, int numSamples, double sampleRate
     }
     return total > 0.0 ? weighted / total : 0.0;
 }
+InharmonicLevels inharmonicLevels (const float* samples, int numSamples, double sampleRate, double fundamentalHz)
+{
+    const int order = juce::roundToInt (std::log2 ((double) numSamples));
+    juce::dsp::FFT fft (order);
+    const int n = fft.getSize();
+    std::vector<float> frame ((size_t) (2 * n), 0.0f);
+    // A Kaiser window (beta 20): side lobes 150 dB down, its main lobe
+    // within 7 bins of the tone.
+    constexpr double beta = 20.0;
+    auto besselI0 = [] (double x)
+    {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 100; ++k)
+        {
+            term *= (x / (2.0 * k)) * (x / (2.0 * k));
+            sum += term;
+        }
+        return sum;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const double r = 2.0 * i / n - 1.0;
+        frame[(size_t) i] = samples[i] * (float) (besselI0 (beta * std::sqrt (1.0 - r * r)) / besselI0 (beta));
+    }
+    fft.performFrequencyOnlyForwardTransform (frame.data(), true);
+
+    constexpr double guardBins = 10.0;
+    const double binHz = sampleRate / n;
+    double fundamental = 0.0, fundamentalPeak = 0.0, other = 0.0, otherPeak = 0.0;
+    for (int bin = 1; bin < n / 2; ++bin)
+    {
+        const double power = (double) frame[(size_t) bin] * frame[(size_t) bin];
+        const double hz = bin * binHz;
+        const double harmonic = std::round (hz / fundamentalHz);
+        if (std::abs (hz - harmonic * fundamentalHz) > guardBins * binHz)
+        {
+            other += power;
+            otherPeak = std::max (otherPeak, power);
+        }
+        else if (harmonic == 1.0)
+        {
+            fundamental += power;
+            fundamentalPeak = std::max (fundamentalPeak, power);
+        }
+    }
+
+    auto db = [] (double ratio)
+    { return 10.0 * std::log10 (std::max (ratio, 1.0e-30)); };
+    if (fundamental <= 0.0)
+        return {};
+    return { db (other / fundamental), db (otherPeak / fundamentalPeak) };
+}
 } // namespace quenvar::test

@@ -63,6 +63,20 @@ std::vector<double> transferDb (const float* input, const float* output, int num
 // Hann-windowed frame of `numSamples` (a power of two): how bright a sound is.
 double spectralCentroid (const float* samples, int numSamples, double sampleRate);
 
+// What a harmonic tone holds besides its harmonics (interpolation images,
+// aliases, noise), relative to its fundamental, from one Blackman-Harris-
+// windowed frame of `numSamples` (a power of two): the power of every bin
+// more than eight bins from a multiple of `fundamentalHz` (and from 0 Hz),
+// summed, and the single strongest such bin, against the fundamental's
+// bins and its strongest bin. The window's side lobes lie 92 dB down, so
+// levels to about -90 dB are told apart.
+struct InharmonicLevels
+{
+    double totalDb = 0.0;
+    double strongestDb = 0.0;
+};
+InharmonicLevels inharmonicLevels (const float* samples, int numSamples, double sampleRate, double fundamentalHz);
+
 // Whether every sample is finite, and whether any is a non-zero denormal.
 bool allFinite (const juce::AudioBuffer<float>& buffer);
 bool hasDenormals (const juce::AudioBuffer<float>& buffer);

@@ -32,7 +32,7 @@ std::vector<int16_t> sawTable (int frames, double periodFrames, float amplitude)
     return table;
 }
 
-std::vector<int16_t> bandLimitedSawTable (int frames, double periodFrames, int harmonics, float amplitude)
+std::vector<int16_t> bandLimitedSawTable (int frames, double periodFrames, int harmonics, float amplitude, std::vector<uint8_t>* lowBytes)
 {
     // Scaled by the sum near its peak, a little after each cycle starts.
     double scale = 0.0;
@@ -40,12 +40,22 @@ std::vector<int16_t> bandLimitedSawTable (int frames, double periodFrames, int h
         scale += std::sin (juce::MathConstants<double>::pi * n / (harmonics + 1)) / n;
 
     std::vector<int16_t> table ((size_t) frames);
+    if (lowBytes != nullptr)
+        lowBytes->assign ((size_t) frames, 0);
     for (int i = 0; i < frames; ++i)
     {
         double x = 0.0;
         for (int n = 1; n <= harmonics; ++n)
             x += std::sin (juce::MathConstants<double>::twoPi * n * i / periodFrames) / n;
-        table[(size_t) i] = toFrame (amplitude * x / scale);
+        x *= amplitude / scale;
+        if (lowBytes == nullptr)
+        {
+            table[(size_t) i] = toFrame (x);
+            continue;
+        }
+        const auto deep = (int32_t) std::lround (juce::jlimit (-1.0, 1.0, x) * 32767.0 * 256.0);
+        table[(size_t) i] = (int16_t) (deep >> 8);
+        (*lowBytes)[(size_t) i] = (uint8_t) (deep & 0xff);
     }
     return table;
 }

@@ -14,8 +14,9 @@ std::vector<int16_t> sineTable (int frames, double periodFrames, float amplitude
 std::vector<int16_t> sawTable (int frames, double periodFrames, float amplitude = 0.5f);
 // A saw made of its first `harmonics` partials only (each at 1/n of the
 // first), so a recording of it pitched up stays below a given rate's
-// Nyquist frequency: bright, yet with nothing that must fold over.
-std::vector<int16_t> bandLimitedSawTable (int frames, double periodFrames, int harmonics, float amplitude = 0.5f);
+// Nyquist frequency: bright, yet with nothing that must fold over. With
+// `lowBytes`, stored at 24 bits: it receives the low byte of every frame.
+std::vector<int16_t> bandLimitedSawTable (int frames, double periodFrames, int harmonics, float amplitude = 0.5f, std::vector<uint8_t>* lowBytes = nullptr);
 // A constant value: played back, the output is the envelope itself.
 std::vector<int16_t> constantTable (int frames, float amplitude = 0.5f);
 // first, first + step, first + 2 step, ...: every frame distinct, so an
