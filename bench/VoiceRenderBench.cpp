@@ -79,8 +79,8 @@ juce::File filteredVibratoBank()
 struct Rig
 {
     // `notes` notes on a processor with `voices` voices.
-    Rig (int notes, int voices, const juce::File& bank = loopedBank()) :
-        processor (voices)
+    Rig (int notes, int voices, const juce::File& bank = loopedBank(), Interpolation interpolation = Interpolation::linear) :
+        processor (voices, interpolation)
     {
         processor.prepareToPlay (sampleRate, blockSize);
         juce::String error;
@@ -189,6 +189,22 @@ BENCHMARK (processBlockWithVoices)->ArgName ("voices")->ArgsProduct ({ voiceCoun
 BENCHMARK (voicesAlone)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
 BENCHMARK (voicesAloneAsStereoNotes)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
 BENCHMARK (voicesAloneFilteredWithVibrato)->ArgName ("voices")->ArgsProduct ({ voiceCounts }); // filter + LFO active
+
+namespace
+{
+// ---- interpolation choices ---------------------------------------------
+// The looped saw's voices alone, reading their recordings with the cubic or
+// the windowed sinc instead of the default linear interpolation.
+void voicesAloneInterpolated (benchmark::State& state, Interpolation interpolation)
+{
+    const int voices = (int) state.range (0);
+    Rig rig (voices, voices, loopedBank(), interpolation);
+    renderVoicesAlone (state, rig, voices);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (voicesAloneInterpolated, cubic, Interpolation::cubic)->ArgName ("voices")->Arg (64);
+BENCHMARK_CAPTURE (voicesAloneInterpolated, sinc, Interpolation::sinc)->ArgName ("voices")->Arg (64);
 
 int main (int argc, char** argv)
 {

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quenvar
 {
 // The windowed-sinc interpolation kernel: sixteen frames around the
@@ -31,23 +35,61 @@ struct SincKernel
     };
 
     // The value at `fraction` (of 2^32) past window[before], from
-    // window[0..taps).
-    template <typename Frame>
-    static float apply (const Frame* window, uint32_t fraction) noexcept
-    {
-        const Phase& row = table()[fraction >> (32 - phaseBits)];
-        // The fraction between this row and the next, exact in a float.
-        const float within = (float) (int32_t) (fraction & ((1u << (32 - phaseBits)) - 1)) * (1.0f / (float) (1u << (32 - phaseBits)));
-        // Four running sums, so the compiler may keep them in one vector
-        // register without reordering any float addition.
-        float sum[4] = {};
-        for (int k = 0; k < taps; k += 4)
-            for (int j = 0; j < 4; ++j)
-                sum[j] += (row.weight[k + j] + within * row.slope[k + j]) * (float) window[k + j];
-        return (sum[0] + sum[2]) + (sum[1] + sum[3]);
-    }
+    // window[0..taps): stored 16-bit frames, or frames already in floats.
+    static float apply (const int16_t* window, uint32_t fraction) noexcept { return sum (window, fraction); }
+    static float apply (const float* window, uint32_t fraction) noexcept { return sum (window, fraction); }
 
     // The rows, built before the program's first use of them.
     static const Phase* table() noexcept;
+
+private:
+    // The fraction between a row and the next, exact in a float.
+    static float within (uint32_t fraction) noexcept
+    {
+        constexpr uint32_t below = 1u << (32 - phaseBits);
+        return (float) (int32_t) (fraction & (below - 1)) * (1.0f / (float) below);
+    }
+
+    // Four frames' weights times the frames, added lane by lane into four
+    // running sums; the sums are then added pairwise. The plain version
+    // adds in exactly the same order as the vector one.
+    template <typename Frame>
+    static float sum (const Frame* window, uint32_t fraction) noexcept
+    {
+        const Phase& row = table()[fraction >> (32 - phaseBits)];
+        const float t = within (fraction);
+#if defined(__SSE2__)
+        const __m128 along = _mm_set1_ps (t);
+        __m128 total = _mm_setzero_ps();
+        for (int k = 0; k < taps; k += 4)
+        {
+            const __m128 weights = _mm_add_ps (_mm_load_ps (row.weight + k), _mm_mul_ps (along, _mm_load_ps (row.slope + k)));
+            total = _mm_add_ps (total, _mm_mul_ps (weights, fourFrames (window + k)));
+        }
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, total);
+#else
+        float lanes[4] = {};
+        for (int k = 0; k < taps; k += 4)
+            for (int j = 0; j < 4; ++j)
+                lanes[j] += (row.weight[k + j] + t * row.slope[k + j]) * (float) window[k + j];
+#endif
+        return (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+    }
+
+#if defined(__SSE2__)
+    static __m128 fourFrames (const float* frames) noexcept
+    {
+        return _mm_loadu_ps (frames);
+    }
+
+    static __m128 fourFrames (const int16_t* frames) noexcept
+    {
+        // Each 16-bit frame into the top of a 32-bit lane, then shifted
+        // down with its sign.
+        const __m128i packed = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (frames));
+        return _mm_cvtepi32_ps (_mm_srai_epi32 (_mm_unpacklo_epi16 (packed, packed), 16));
+    }
+#endif
 };
 } // namespace quenvar
