@@ -116,11 +116,13 @@ TEST (Allocations, CounterSeesAllocationsOnTheCountingThreadOnly)
     EXPECT_GE (scope.count(), 2);
 }
 
-TEST (Allocations, RenderingAllocatesNothing)
+namespace
 {
-    if (! VELMORA_COUNTS_ALLOCATIONS)
-        GTEST_SKIP() << "allocations are not counted under a sanitizer";
-    RenderRig rig;
+// Notes, controllers, pedals, program changes and the on-screen keyboard
+// over 400 blocks, counting the allocations of every processBlock.
+void renderWithoutAllocating (Interpolation interpolation)
+{
+    RenderRig rig (2, interpolation);
     loadBankFile (rig.processor, sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 5, 0 } }));
 
     ChangeCounter changes (rig.processor);
@@ -180,6 +182,19 @@ TEST (Allocations, RenderingAllocatesNothing)
     runMessageLoop (100);
     EXPECT_GT (changes.calls, 0) << "the program changes still reached the listener";
     EXPECT_TRUE (allFinite (buffer));
+}
+} // namespace
+
+// With every way of reading the recordings.
+TEST (Allocations, RenderingAllocatesNothing)
+{
+    if (! VELMORA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    for (const auto interpolation : { Interpolation::linear, Interpolation::cubic, Interpolation::sinc })
+    {
+        SCOPED_TRACE ((int) interpolation);
+        renderWithoutAllocating (interpolation);
+    }
 }
 
 namespace

@@ -8,7 +8,9 @@
 
 namespace quenvar::test
 {
-RenderRig::RenderRig (int channels) : numChannels (channels)
+RenderRig::RenderRig (int channels, Interpolation interpolation) :
+    processor (VoicePool::defaultPolyphony, interpolation),
+    numChannels (channels)
 {
     processor.prepareToPlay (sampleRate, blockSize);
 }

@@ -16,7 +16,7 @@ public:
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockSize = 512;
 
-    explicit RenderRig (int numChannels = 2);
+    explicit RenderRig (int numChannels = 2, Interpolation interpolation = Interpolation::linear);
 
     void setParameter (const char* id, float value);
 
