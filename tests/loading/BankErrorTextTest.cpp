@@ -1,11 +1,14 @@
+#include "processor/BankErrorText.h"
 #include "LoadingRig.h"
 #include "language/Language.h"
+#include "language/TextTable.h"
 #include "support/Sf2Writer.h"
 #include "support/SfzFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 using namespace quenvar;
 using namespace quenvar::test;
@@ -16,10 +19,10 @@ namespace
 // will not load.
 juce::String shownText (QuenvarAudioProcessor& processor, const juce::File& file)
 {
-    juce::String error;
+    auto error = BankError::none;
     if (processor.loadFile (file, error))
         return "(loaded)";
-    return tr (error.toRawUTF8());
+    return bankErrorText (error);
 }
 
 Sf2Writer oneSineSoundFont()
@@ -180,4 +183,29 @@ TEST_F (BankErrorText, EveryFailureShowsItsExactTextInBothLanguages)
         EXPECT_EQ (shownText (rig.processor, file), juce::String::fromUTF8 (failure.english)) << failure.what;
     }
     EXPECT_EQ (rig.processor.getCurrentBank(), nullptr) << "no failure loads anything";
+}
+
+TEST_F (BankErrorText, NoErrorHasNoTextAndAnUnknownOneTheGeneralText)
+{
+    for (const bool english : { false, true })
+    {
+        englishUi.store (english);
+        EXPECT_EQ (bankErrorText (BankError::none), "");
+        EXPECT_EQ (bankErrorText ((BankError) 99), english ? "Could not load the SoundFont." : "Error al cargar el SoundFont.");
+    }
+}
+
+// Every code is worded, and every Spanish wording has its English pair: a
+// code added without its words fails here.
+TEST_F (BankErrorText, EveryCodeHasItsOwnTranslatedText)
+{
+    englishUi.store (false);
+    std::set<juce::String> seen;
+    for (int code = 1; code <= (int) BankError::noPlayableRegion; ++code)
+    {
+        const auto spanish = bankErrorText ((BankError) code);
+        EXPECT_EQ (textPairs().count (spanish.toStdString()), 1u) << code;
+        EXPECT_NE (spanish, bankErrorText ((BankError) 99)) << code;
+        EXPECT_TRUE (seen.insert (spanish).second) << "two codes share " << spanish;
+    }
 }
