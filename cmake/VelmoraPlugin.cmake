@@ -42,6 +42,9 @@ target_include_directories(VelmoraOrchestra PRIVATE "${PROJECT_SOURCE_DIR}")
 set_source_files_properties(${VELMORA_SOURCES} PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wnon-virtual-dtor;-Wno-missing-field-initializers")
 
+# The catalogue's address is set once (VELMORA_CATALOGUE_URL); its host name,
+# which three status texts name, is cut from it. download/CatalogueHost.h
+# refuses to compile without both.
 string(REGEX REPLACE "^[A-Za-z]+://([^/:]+).*$" "\\1" VELMORA_DOWNLOAD_HOST "${VELMORA_CATALOGUE_URL}")
 
 # VST3 hosts deliver controllers, pitch bend and aftertouch to a plug-in only
