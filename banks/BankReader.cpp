@@ -9,19 +9,15 @@ namespace quenvar
 {
 namespace
 {
-// The Spanish member of each text pair; shown through tr().
-const char* const folderWithoutSfz = "La carpeta no tiene ningun .sfz.";
-const char* const noPlayableRegion = "El banco SFZ no tiene ninguna region que se pueda tocar.";
-
 bool hasSfzExtension (const juce::File& file)
 {
     return file.getFileExtension().equalsIgnoreCase (".sfz");
 }
 
-std::shared_ptr<SF2File> readSoundFontBank (const juce::File& file, juce::String& errorMessage)
+std::shared_ptr<SF2File> readSoundFontBank (const juce::File& file, BankError& error)
 {
     auto bank = std::make_shared<SF2File>();
-    if (! readSoundFont (*bank, file, errorMessage))
+    if (! readSoundFont (*bank, file, error))
         return nullptr;
     return bank;
 }
@@ -31,7 +27,7 @@ std::shared_ptr<SF2File> readSoundFontBank (const juce::File& file, juce::String
 std::shared_ptr<SF2File> readSfzBank (const std::vector<juce::File>& files,
                                       const juce::File& bankFolder,
                                       const juce::File& fileOrFolder,
-                                      juce::String& errorMessage)
+                                      BankError& error)
 {
     auto bank = std::make_shared<SF2File>();
     std::vector<std::vector<SfzRegionDef>> definitions;
@@ -49,7 +45,7 @@ std::shared_ptr<SF2File> readSfzBank (const std::vector<juce::File>& files,
 
     if (definitions.empty())
     {
-        errorMessage = noPlayableRegion;
+        error = BankError::noPlayableRegion;
         return nullptr;
     }
 
@@ -61,25 +57,25 @@ std::shared_ptr<SF2File> readSfzBank (const std::vector<juce::File>& files,
 }
 } // namespace
 
-std::shared_ptr<SF2File> readBank (const juce::File& fileOrFolder, juce::String& errorMessage)
+std::shared_ptr<SF2File> readBank (const juce::File& fileOrFolder, BankError& error)
 {
-    errorMessage.clear();
+    error = BankError::none;
 
     if (fileOrFolder.isDirectory())
     {
         const auto files = listSfzFiles (fileOrFolder);
         if (files.empty())
         {
-            errorMessage = folderWithoutSfz;
+            error = BankError::folderWithoutSfz;
             return nullptr;
         }
-        return readSfzBank (files, fileOrFolder, fileOrFolder, errorMessage);
+        return readSfzBank (files, fileOrFolder, fileOrFolder, error);
     }
 
     if (hasSfzExtension (fileOrFolder))
-        return readSfzBank ({ fileOrFolder }, fileOrFolder.getParentDirectory(), fileOrFolder, errorMessage);
+        return readSfzBank ({ fileOrFolder }, fileOrFolder.getParentDirectory(), fileOrFolder, error);
 
-    return readSoundFontBank (fileOrFolder, errorMessage);
+    return readSoundFontBank (fileOrFolder, error);
 }
 
 juce::File bankFolderOf (const juce::File& fileOrFolder)
@@ -101,8 +97,7 @@ std::vector<juce::File> listSfzFiles (const juce::File& folder)
     std::sort (found.begin(), found.end(), [] (const auto& a, const auto& b)
                {
                    const int order = a.first.compareIgnoreCase (b.first);
-                   return order != 0 ? order < 0 : a.first < b.first;
-               });
+                   return order != 0 ? order < 0 : a.first < b.first; });
 
     std::vector<juce::File> files;
     files.reserve (found.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BankError.h"
 #include "SF2File.h"
 
 #include <juce_core/juce_core.h>
@@ -15,9 +16,9 @@ namespace quenvar
 // SoundFont otherwise, whatever its extension. SFZ sample files are not
 // opened here: their instruments are built later, one at a time.
 //
-// On failure returns null with the Spanish text of the message in
-// errorMessage (translated only when shown); errorMessage is cleared first.
-std::shared_ptr<SF2File> readBank (const juce::File& fileOrFolder, juce::String& errorMessage);
+// On failure returns null with the reason in `error`; a success leaves none
+// there.
+std::shared_ptr<SF2File> readBank (const juce::File& fileOrFolder, BankError& error);
 
 // The folder a bank's mapa.json lives in: an SFZ folder itself, or the folder
 // holding a .sf2 or single .sfz file.

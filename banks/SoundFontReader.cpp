@@ -13,17 +13,9 @@ namespace quenvar
 {
 namespace
 {
-// The Spanish member of each text pair; shown through tr().
-const char* const cannotRead = "No se pudo leer el archivo.";
-const char* const notSoundFont = "El archivo no es un SoundFont valido (.sf2).";
-const char* const missingChunks = "SoundFont incompleto: faltan chunks obligatorios.";
-const char* const corruptHeaders = "SoundFont invalido: registros de cabecera corruptos.";
-const char* const corruptZones = "SoundFont invalido: indices de zona corruptos.";
-const char* const noPresets = "El SoundFont no contiene presets.";
-
-bool fail (juce::String& errorMessage, const char* message)
+bool fail (BankError& error, BankError reason)
 {
-    errorMessage = message;
+    error = reason;
     return false;
 }
 
@@ -53,22 +45,22 @@ void alignFrames (juce::MemoryBlock& fileBytes, const uint8_t*& data, size_t siz
     chunks = findSoundFontChunks (data, size);
 }
 
-const char* checkStructure (const Sf2Chunks& chunks, const Sf2Tables& tables)
+BankError checkStructure (const Sf2Chunks& chunks, const Sf2Tables& tables)
 {
     if (! chunks.hasRequiredChunks())
-        return missingChunks;
+        return BankError::missingChunks;
 
     switch (checkTables (tables))
     {
         case Sf2TableProblem::corruptHeaders:
-            return corruptHeaders;
+            return BankError::corruptHeaders;
         case Sf2TableProblem::corruptZones:
-            return corruptZones;
+            return BankError::corruptZones;
         case Sf2TableProblem::none:
             break;
     }
 
-    return nullptr;
+    return BankError::none;
 }
 
 // A 24-bit SoundFont keeps the low byte of every frame in "sm24", one byte
@@ -96,33 +88,33 @@ void buildAllPresets (const Sf2Tables& tables, std::vector<PresetEntry>& presets
 }
 } // namespace
 
-bool readSoundFont (SF2File& bank, const juce::File& file, juce::String& errorMessage)
+bool readSoundFont (SF2File& bank, const juce::File& file, BankError& error)
 {
-    errorMessage.clear();
+    error = BankError::none;
 
     juce::MemoryBlock fileBytes;
     if (! file.loadFileAsData (fileBytes))
-        return fail (errorMessage, cannotRead);
+        return fail (error, BankError::cannotRead);
 
-    return readSoundFont (bank, std::move (fileBytes), file.getFullPathName(), errorMessage);
+    return readSoundFont (bank, std::move (fileBytes), file.getFullPathName(), error);
 }
 
-bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::String& path, juce::String& errorMessage)
+bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::String& path, BankError& error)
 {
-    errorMessage.clear();
+    error = BankError::none;
 
     const auto* data = static_cast<const uint8_t*> (fileBytes.getData());
     const size_t size = fileBytes.getSize();
 
     if (! isSoundFontForm (data, size))
-        return fail (errorMessage, notSoundFont);
+        return fail (error, BankError::notSoundFont);
 
     auto chunks = findSoundFontChunks (data, size);
     if (! holdsCompressedSamples (chunks) && framesMisaligned (chunks))
         alignFrames (fileBytes, data, size, chunks);
 
-    if (const char* problem = checkStructure (chunks, Sf2Tables (chunks)))
-        return fail (errorMessage, problem);
+    if (const auto problem = checkStructure (chunks, Sf2Tables (chunks)); problem != BankError::none)
+        return fail (error, problem);
 
     // A SoundFont 3's samples are decoded once; from then on its regions
     // point into the decoded frames, and the compressed file is let go.
@@ -140,7 +132,7 @@ bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::Stri
     buildAllPresets (tables, presets, presetRegions);
 
     if (presets.empty())
-        return fail (errorMessage, noPresets);
+        return fail (error, BankError::noPresets);
 
     std::vector<Modulator> modulators;
     storeModulators (tables, presetRegions, modulators);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BankError.h"
 #include "SF2File.h"
 
 #include <juce_core/juce_core.h>
@@ -11,16 +12,16 @@ namespace quenvar
 // chunk in place. Sets presets, presetRegions (one list per preset, possibly
 // empty) and path, and returns true.
 //
-// On failure returns false with the Spanish text of one of the reader's
-// messages in errorMessage (translated only when shown); the bank is then left
-// as it was and should be discarded. Records that are merely out of range
+// On failure returns false with the reason in `error` (one of the SoundFont
+// codes; none after a success); the bank is then left as it was and should
+// be discarded. Records that are merely out of range
 // (presets, instruments, zones, sample windows) are skipped, never read past.
 // SoundFont 3 files (Ogg Vorbis samples) are read the same way, except that
 // their samples are decoded once into the bank's fileData, which then holds
 // those frames instead of the file.
-bool readSoundFont (SF2File& bank, const juce::File& file, juce::String& errorMessage);
+bool readSoundFont (SF2File& bank, const juce::File& file, BankError& error);
 
 // The same read from bytes already in memory, which the bank takes over on
 // success. `path` becomes the bank's path.
-bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::String& path, juce::String& errorMessage);
+bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::String& path, BankError& error);
 } // namespace quenvar

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 using namespace quenvar;
@@ -54,15 +54,23 @@ void benchOpeningTheFolder (const juce::File& root)
 
     std::shared_ptr<SF2File> bank;
     juce::int64 bytes = 0;
-    const auto plain = medianTiming (rounds, [] {}, [&] { bytes = readAll (files); });
-    const auto open = medianTiming (rounds, [&] { bank.reset(); }, [&]
-                                    {
-                                        juce::String error;
-                                        bank = readBank (folder, error);
-                                    });
+    const auto plain = medianTiming (
+        rounds, [] {}, [&]
+        { bytes = readAll (files); });
+    const auto open = medianTiming (
+        rounds, [&]
+        { bank.reset(); },
+        [&]
+        {
+            auto error = BankError::none;
+            bank = readBank (folder, error);
+        });
 
     std::printf ("Opening an SFZ folder: %d instruments, %d regions, %.1f MB of text in %d files\n",
-                 bank != nullptr ? (int) bank->presets.size() : 0, regions, (double) bytes / 1.0e6, files.size());
+                 bank != nullptr ? (int) bank->presets.size() : 0,
+                 regions,
+                 (double) bytes / 1.0e6,
+                 files.size());
     printRow ("plain read of every file", plain);
     printRow ("readBank (list, parse, store)", open);
 }
@@ -94,30 +102,36 @@ void benchBuildingAnInstrument (const juce::File& root)
     const auto files = folder.getChildFile ("Samples").findChildFiles (juce::File::findFiles, false, "*.wav");
 
     juce::int64 bytes = 0;
-    const auto plain = medianTiming (rounds, [] {}, [&] { bytes = readAll (files); });
+    const auto plain = medianTiming (
+        rounds, [] {}, [&]
+        { bytes = readAll (files); });
 
     std::shared_ptr<SF2File> bank;
     size_t regions = 0;
-    const auto build = medianTiming (rounds, [&]
-                                     {
-                                         juce::String error;
-                                         bank = readBank (folder, error);
-                                     },
-                                     [&]
-                                     {
-                                         buildSfzInstrument (*bank->sfz, 0);
-                                         regions = bank->sfz->builtList (0)->size();
-                                     });
+    const auto build = medianTiming (
+        rounds, [&]
+        {
+                                         auto error = BankError::none;
+                                         bank = readBank (folder, error); },
+        [&]
+        {
+            buildSfzInstrument (*bank->sfz, 0);
+            regions = bank->sfz->builtList (0)->size();
+        });
 
     const double decodedBytes = (double) numSamples * sampleFrames * sizeof (int16_t);
     std::printf ("\nBuilding one SFZ instrument: %d stereo WAV files, %.1f MB on disk, %zu regions built\n",
-                 files.size(), (double) bytes / 1.0e6, regions);
+                 files.size(),
+                 (double) bytes / 1.0e6,
+                 regions);
     printRow ("plain read of every file", plain);
     printRow ("buildSfzInstrument (decode, mix)", build);
     std::printf ("  file bytes read:     %8.1f MB/s plain, %8.1f MB/s while decoding\n",
-                 (double) bytes / 1.0e6 / plain.wall, (double) bytes / 1.0e6 / build.wall);
+                 (double) bytes / 1.0e6 / plain.wall,
+                 (double) bytes / 1.0e6 / build.wall);
     std::printf ("  decoded 16-bit mono: %8.1f MB/s (%.1f MB kept in memory)\n",
-                 decodedBytes / 1.0e6 / build.wall, decodedBytes / 1.0e6);
+                 decodedBytes / 1.0e6 / build.wall,
+                 decodedBytes / 1.0e6);
 }
 } // namespace
 
@@ -131,7 +145,8 @@ int main()
     benchBuildingAnInstrument (root);
 
     std::printf ("\nMedians of %d rounds with a warm file cache. Opening reads text only;\n"
-                 "samples are decoded when an instrument is first selected.\n", rounds);
+                 "samples are decoded when an instrument is first selected.\n",
+                 rounds);
     root.deleteRecursively();
     return 0;
 }

@@ -8,6 +8,7 @@
 // Targets (printed, not enforced): load within 1.3x the plain read, peak
 // memory within the file size + 16 MB.
 #include "banks/SoundFontReader.h"
+#include "processor/BankErrorText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -58,7 +59,7 @@ int childReader (const char* path)
 {
     const auto start = Clock::now();
     quenvar::SF2File bank;
-    juce::String error;
+    auto error = quenvar::BankError::none;
     const bool ok = quenvar::readSoundFont (bank, juce::File (path), error);
     const double seconds = secondsSince (start);
 
@@ -67,7 +68,7 @@ int childReader (const char* path)
         regions += list.size();
     std::printf ("%.6f %zu %zu\n", seconds, bank.presets.size(), regions);
     if (! ok)
-        std::fprintf (stderr, "readSoundFont failed: %s\n", error.toRawUTF8());
+        std::fprintf (stderr, "readSoundFont failed: %s\n", quenvar::bankErrorText (error).toRawUTF8());
     return ok ? 0 : 1;
 }
 
@@ -76,9 +77,9 @@ int childReader (const char* path)
 struct Run
 {
     bool ok = false;
-    double work = -1.0;     // seconds the child measured itself; -1 when it does not
-    double process = 0.0;   // seconds from spawn to exit
-    double peakMB = 0.0;    // the child's peak resident size
+    double work = -1.0; // seconds the child measured itself; -1 when it does not
+    double process = 0.0; // seconds from spawn to exit
+    double peakMB = 0.0; // the child's peak resident size
     std::string output;
 };
 
@@ -148,8 +149,7 @@ Run median (std::vector<Run> runs)
 // The smallest MIDI file: one track holding only its end.
 juce::File writeEmptyMidiFile()
 {
-    static const unsigned char bytes[] = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                           'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xff, 0x2f, 0 };
+    static const unsigned char bytes[] = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xff, 0x2f, 0 };
     auto file = juce::File::createTempFile (".mid");
     file.replaceWithData (bytes, sizeof (bytes));
     return file;
@@ -160,8 +160,7 @@ void printRow (const char* name, const Run& r, double idleMB)
     char work[32] = "      -";
     if (r.work >= 0.0)
         std::snprintf (work, sizeof (work), "%7.3f", r.work);
-    std::printf ("  %-16s %s  %9.3f  %8.1f  %11.1f%s\n", name, work, r.process, r.peakMB, r.peakMB - idleMB,
-                 r.ok ? "" : "  (failed)");
+    std::printf ("  %-16s %s  %9.3f  %8.1f  %11.1f%s\n", name, work, r.process, r.peakMB, r.peakMB - idleMB, r.ok ? "" : "  (failed)");
 }
 
 int runBenchmark (const std::string& self, const std::string& bankPath, int rounds)
@@ -187,8 +186,7 @@ int runBenchmark (const std::string& self, const std::string& bankPath, int roun
         plain.push_back (runChild ({ self, "--child-plain", bankPath }));
         reader.push_back (runChild ({ self, "--child-read", bankPath }));
         if (haveFluidsynth)
-            peer.push_back (runChild ({ fluidsynthPath, "-n", "-i", "-q", "-F", "/dev/null", bankPath,
-                                        midi.getFullPathName().toStdString() }));
+            peer.push_back (runChild ({ fluidsynthPath, "-n", "-i", "-q", "-F", "/dev/null", bankPath, midi.getFullPathName().toStdString() }));
     }
     midi.deleteFile();
 
@@ -200,7 +198,9 @@ int runBenchmark (const std::string& self, const std::string& bankPath, int roun
     std::sscanf (reader.front().output.c_str(), "%*f %zu %zu", &presets, &regions);
 
     std::printf ("SoundFont load: %s (%.1f MB), median of %d rounds, each in a fresh process\n",
-                 bankPath.c_str(), fileMB, rounds);
+                 bankPath.c_str(),
+                 fileMB,
+                 rounds);
     std::printf ("  %-16s %7s  %9s  %8s  %11s\n", "", "load s", "process s", "peak MB", "above idle");
     printRow ("idle process", idleRun, idleRun.peakMB);
     printRow ("plain read", plainRun, idleRun.peakMB);
@@ -216,7 +216,9 @@ int runBenchmark (const std::string& self, const std::string& bankPath, int roun
     std::printf ("load time: %.2fx the plain read (target 1.3x or less: %s)\n", ratio, ratio <= 1.3 ? "met" : "NOT met");
     const double memoryLimit = fileMB + 16.0;
     std::printf ("peak memory: %.1f MB (%.1f MB above an idle process) against file + 16 MB = %.1f MB (target: %s)\n",
-                 readerRun.peakMB, readerRun.peakMB - idleRun.peakMB, memoryLimit,
+                 readerRun.peakMB,
+                 readerRun.peakMB - idleRun.peakMB,
+                 memoryLimit,
                  readerRun.peakMB <= memoryLimit ? "met" : "NOT met");
     return readerRun.ok && plainRun.ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 // synthesis model: a resonant filter swept by the modulation LFO and a
 // vibrato, so pitch, filter coefficients and LFOs move every control block.
 #include "platform/UserFolders.h"
+#include "processor/BankErrorText.h"
 #include "processor/QuenvarAudioProcessor.h"
 #include "support/Sf2Writer.h"
 #include "support/SyntheticBank.h"
@@ -83,9 +84,9 @@ struct Rig
         processor (voices, interpolation)
     {
         processor.prepareToPlay (sampleRate, blockSize);
-        juce::String error;
+        auto error = BankError::none;
         if (! processor.loadBank (bank, error))
-            std::fprintf (stderr, "the bank did not load: %s\n", error.toRawUTF8());
+            std::fprintf (stderr, "the bank did not load: %s\n", bankErrorText (error).toRawUTF8());
 
         // Keys 30 to 93 on as many channels as it takes: every voice of a
         // channel resamples at a different ratio.

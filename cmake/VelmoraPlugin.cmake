@@ -1,6 +1,8 @@
-# The plug-in target. Its shared-code library is the one library that holds
-# all of the instrument's own code and the JUCE modules; the standalone app,
-# the tools and the tests all link it, so a test runs exactly what ships.
+# The plug-in target. Its shared-code library holds the JUCE modules and the
+# instrument's code above the engine (processor/, download/, editor/,
+# language/), and links the engine and platform layers (VelmoraLayers.cmake);
+# the standalone app, the tools and the tests all link it, so a test runs
+# exactly what ships.
 
 juce_add_plugin(VelmoraOrchestra
     PRODUCT_NAME "Velmora Orchestra"
@@ -28,7 +30,9 @@ set_target_properties(VelmoraOrchestra_Standalone PROPERTIES OUTPUT_NAME velmora
 include("${CMAKE_CURRENT_LIST_DIR}/CheckEngineIncludes.cmake")
 velmora_check_engine_includes("${PROJECT_SOURCE_DIR}")
 
-set(VELMORA_SOURCE_FOLDERS processor banks voice download editor language platform)
+# The shared code's own folders; platform/ and the engine (banks/, voice/)
+# are libraries of their own below it (VelmoraLayers.cmake).
+set(VELMORA_SOURCE_FOLDERS processor download editor language)
 set(VELMORA_SOURCES)
 foreach(folder IN LISTS VELMORA_SOURCE_FOLDERS)
     file(GLOB folder_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
@@ -42,6 +46,9 @@ target_include_directories(VelmoraOrchestra PRIVATE "${PROJECT_SOURCE_DIR}")
 set_source_files_properties(${VELMORA_SOURCES} PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wnon-virtual-dtor;-Wno-missing-field-initializers")
 
+# The catalogue's address is set once (VELMORA_CATALOGUE_URL); its host name,
+# which three status texts name, is cut from it. download/CatalogueHost.h
+# refuses to compile without both.
 string(REGEX REPLACE "^[A-Za-z]+://([^/:]+).*$" "\\1" VELMORA_DOWNLOAD_HOST "${VELMORA_CATALOGUE_URL}")
 
 # VST3 hosts deliver controllers, pitch bend and aftertouch to a plug-in only
@@ -56,9 +63,16 @@ target_compile_definitions(VelmoraOrchestra
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
-        "JucePlugin_LV2URI=\"${VELMORA_LV2_URI}\""
-        "VELMORA_CATALOGUE_URL=\"${VELMORA_CATALOGUE_URL}\""
-        "VELMORA_DOWNLOAD_HOST=\"${VELMORA_DOWNLOAD_HOST}\"")
+        "JucePlugin_LV2URI=\"${VELMORA_LV2_URI}\"")
+
+# Only the download and the text table use the catalogue's address, so only
+# their sources (and, through velmora_core, the tools and tests) are given
+# it; the engine below them never sees it.
+set(VELMORA_CATALOGUE_DEFINITIONS
+    "VELMORA_CATALOGUE_URL=\"${VELMORA_CATALOGUE_URL}\""
+    "VELMORA_DOWNLOAD_HOST=\"${VELMORA_DOWNLOAD_HOST}\"")
+file(GLOB catalogue_users CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/download/*.cpp" "${PROJECT_SOURCE_DIR}/language/*.cpp")
+set_property(SOURCE ${catalogue_users} APPEND PROPERTY COMPILE_DEFINITIONS ${VELMORA_CATALOGUE_DEFINITIONS})
 
 target_link_libraries(VelmoraOrchestra
     PRIVATE
@@ -70,12 +84,18 @@ target_link_libraries(VelmoraOrchestra
         PkgConfig::VELMORA_CODECS
         juce::juce_recommended_config_flags)
 
+include("${CMAKE_CURRENT_LIST_DIR}/VelmoraLayers.cmake")
+velmora_add_layer(velmora_platform VelmoraOrchestra FOLDERS platform)
+velmora_add_layer(velmora_engine VelmoraOrchestra FOLDERS banks voice BELOW velmora_platform)
+target_link_libraries(VelmoraOrchestra PUBLIC velmora_engine)
+
 # Everything that links the library (tools, tests) sees the same JUCE headers
 # and configuration the library was compiled with.
 add_library(velmora_core INTERFACE)
-target_link_libraries(velmora_core INTERFACE VelmoraOrchestra)
+target_link_libraries(velmora_core INTERFACE VelmoraOrchestra velmora_engine)
 target_include_directories(velmora_core INTERFACE
     $<TARGET_PROPERTY:VelmoraOrchestra,INCLUDE_DIRECTORIES>
     "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(velmora_core INTERFACE
-    $<TARGET_PROPERTY:VelmoraOrchestra,COMPILE_DEFINITIONS>)
+    $<TARGET_PROPERTY:VelmoraOrchestra,COMPILE_DEFINITIONS>
+    ${VELMORA_CATALOGUE_DEFINITIONS})

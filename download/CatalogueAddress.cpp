@@ -1,6 +1,6 @@
 #include "CatalogueAddress.h"
 
-#include "language/DownloadHost.h"
+#include "download/CatalogueHost.h"
 #include "platform/Environment.h"
 
 namespace quenvar

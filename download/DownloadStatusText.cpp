@@ -1,6 +1,6 @@
 #include "DownloadStatusText.h"
 
-#include "language/DownloadHost.h"
+#include "download/CatalogueHost.h"
 #include "language/Language.h"
 
 namespace quenvar

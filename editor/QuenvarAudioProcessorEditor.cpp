@@ -5,6 +5,7 @@
 #include "language/Language.h"
 #include "platform/KeyState.h"
 #include "platform/UserFolders.h"
+#include "processor/BankErrorText.h"
 
 namespace quenvar
 {
@@ -33,23 +34,24 @@ QuenvarAudioProcessor& withLanguageRefreshed (QuenvarAudioProcessor& processor)
 juce::String languageChangeNote (const juce::String& code)
 {
     return resolvesToEnglish (code)
-             ? juce::String ("Close and reopen the window (or restart the app) to apply the language.")
-             : juce::String::fromUTF8 ("Cierra y vuelve a abrir la ventana (o reinicia la aplicaci\xc3\xb3n) para aplicar el idioma.");
+               ? juce::String ("Close and reopen the window (or restart the app) to apply the language.")
+               : juce::String::fromUTF8 ("Cierra y vuelve a abrir la ventana (o reinicia la aplicaci\xc3\xb3n) para aplicar el idioma.");
 }
 } // namespace
 
-QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor& p)
-    : juce::AudioProcessorEditor (withLanguageRefreshed (p)),
-      audioProcessor (p),
-      loadButton (tr ("Cargar SoundFont...")),
-      downloadButton (tr ("Descargar sonidos")),
-      instrumentLabel ({}, tr ("Instrumento:")),
-      keyboard (p.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
+QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor& p) :
+    juce::AudioProcessorEditor (withLanguageRefreshed (p)),
+    audioProcessor (p),
+    loadButton (tr ("Cargar SoundFont...")),
+    downloadButton (tr ("Descargar sonidos")),
+    instrumentLabel ({}, tr ("Instrumento:")),
+    keyboard (p.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     setUpTitle();
     addAndMakeVisible (loadButton);
     setUpLanguageBox();
-    loadButton.onClick = [this] { loadButtonClicked(); };
+    loadButton.onClick = [this]
+    { loadButtonClicked(); };
 
     statusLabel.setColour (juce::Label::textColourId, dimText);
     addAndMakeVisible (statusLabel);
@@ -59,7 +61,8 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
 
     instrumentBox.setTextWhenNothingSelected (tr ("Sin SoundFont cargado"));
     addAndMakeVisible (instrumentBox);
-    instrumentBox.onChange = [this] { instrumentChosen(); };
+    instrumentBox.onChange = [this]
+    { instrumentChosen(); };
 
     for (size_t i = 0; i < numParameters; ++i)
         setUpParameterControl (knobs[i], parameterTable[i]);
@@ -102,9 +105,12 @@ void QuenvarAudioProcessorEditor::setUpLanguageBox()
     languageBox.addItem ("Language: English", 3);
 
     const auto setting = readLanguageSetting();
-    languageBox.setSelectedId (setting == "es" ? 2 : setting == "en" ? 3 : 1, juce::dontSendNotification);
+    languageBox.setSelectedId (setting == "es" ? 2 : setting == "en" ? 3
+                                                                     : 1,
+                               juce::dontSendNotification);
     languageBox.setTooltip (tr ("El idioma del plugin. Se aplica al volver a abrir la ventana."));
-    languageBox.onChange = [this] { languageChosen(); };
+    languageBox.onChange = [this]
+    { languageChosen(); };
     addAndMakeVisible (languageBox);
 }
 
@@ -145,7 +151,8 @@ void QuenvarAudioProcessorEditor::setUpKeyboardAndHint()
 
 void QuenvarAudioProcessorEditor::setUpDownloadControls()
 {
-    downloadButton.onClick = [this] { downloadButtonClicked(); };
+    downloadButton.onClick = [this]
+    { downloadButtonClicked(); };
     addChildComponent (downloadButton);
 
     progressBar.setColour (juce::ProgressBar::foregroundColourId, accent);
@@ -242,9 +249,9 @@ void QuenvarAudioProcessorEditor::timerCallback()
     const bool busy = downloader.isBusy();
     const bool installed = audioProcessor.hasInstalledBank();
 
-    downloadButton.setButtonText (busy ? tr ("Cancelar descarga")
-                                       : installed ? tr ("Volver a descargar sonidos")
-                                                   : tr ("Descargar sonidos"));
+    downloadButton.setButtonText (busy        ? tr ("Cancelar descarga")
+                                  : installed ? tr ("Volver a descargar sonidos")
+                                              : tr ("Descargar sonidos"));
 
     if (! downloadButton.isVisible())
     {
@@ -321,9 +328,9 @@ void QuenvarAudioProcessorEditor::refreshStatus()
         return;
     }
 
-    if (const auto error = audioProcessor.getDownloadedBankError(); error.isNotEmpty())
+    if (const auto error = audioProcessor.getDownloadedBankError(); error != BankError::none)
     {
-        statusLabel.setText (tr (error.toRawUTF8()), juce::dontSendNotification);
+        statusLabel.setText (bankErrorText (error), juce::dontSendNotification);
         statusLabel.setColour (juce::Label::textColourId, warningText);
         return;
     }
@@ -375,7 +382,8 @@ void QuenvarAudioProcessorEditor::instrumentChosen()
 void QuenvarAudioProcessorEditor::languageChosen()
 {
     const int item = languageBox.getSelectedId();
-    const juce::String code = item == 2 ? "es" : item == 3 ? "en" : "auto";
+    const juce::String code = item == 2 ? "es" : item == 3 ? "en"
+                                                           : "auto";
 
     writeLanguageSetting (code);
 
@@ -391,7 +399,8 @@ void QuenvarAudioProcessorEditor::loadButtonClicked()
 
     fileChooser = std::make_unique<juce::FileChooser> (tr ("Selecciona un banco de sonido (.sf2 o .sfz)"), startFolder, "*.sf2;*.sfz");
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [this] (const juce::FileChooser& chooser) { fileChosen (chooser); });
+                              [this] (const juce::FileChooser& chooser)
+                              { fileChosen (chooser); });
 }
 
 void QuenvarAudioProcessorEditor::fileChosen (const juce::FileChooser& chooser)
@@ -400,11 +409,11 @@ void QuenvarAudioProcessorEditor::fileChosen (const juce::FileChooser& chooser)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
 
-    juce::String error;
+    BankError error;
     if (audioProcessor.loadFile (file, error))
         notice.clear();
     else
-        notice = error.isNotEmpty() ? tr (error.toRawUTF8()) : tr ("Error al cargar el SoundFont.");
+        notice = bankErrorText (error);
 
     refreshStatus();
     refreshInstrumentBox();

@@ -1,5 +1,5 @@
 // Hostile input for the SoundFont reader: no input may read outside the file,
-// crash or hang; a failed read ends with one of the reader's messages, and a
+// crash or hang; a failed read ends with one of the reader's codes, and a
 // successful one holds only regions that keep the model's invariants.
 #include "banks/Sf2Numbers.h"
 #include "banks/SoundFontReader.h"
@@ -9,17 +9,18 @@
 
 namespace
 {
-const std::set<juce::String>& readerMessages()
+const std::set<quenvar::BankError>& readerCodes()
 {
-    static const std::set<juce::String> messages {
-        "No se pudo leer el archivo.",
-        "El archivo no es un SoundFont valido (.sf2).",
-        "SoundFont incompleto: faltan chunks obligatorios.",
-        "SoundFont invalido: registros de cabecera corruptos.",
-        "SoundFont invalido: indices de zona corruptos.",
-        "El SoundFont no contiene presets.",
+    using quenvar::BankError;
+    static const std::set<BankError> codes {
+        BankError::cannotRead,
+        BankError::notSoundFont,
+        BankError::missingChunks,
+        BankError::corruptHeaders,
+        BankError::corruptZones,
+        BankError::noPresets,
     };
-    return messages;
+    return codes;
 }
 
 void require (bool condition)
@@ -69,16 +70,16 @@ void checkRegion (const quenvar::Region& r, const quenvar::SF2File& bank)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     quenvar::SF2File bank;
-    juce::String error;
+    auto error = quenvar::BankError::none;
     const bool ok = quenvar::readSoundFont (bank, juce::MemoryBlock (data, size), "/fuzz/input.sf2", error);
 
     if (! ok)
     {
-        require (readerMessages().count (error) == 1);
+        require (readerCodes().count (error) == 1);
         return 0;
     }
 
-    require (error.isEmpty());
+    require (error == quenvar::BankError::none);
     require (! bank.presets.empty() && bank.presetRegions.size() == bank.presets.size());
 
     for (size_t i = 0; i < bank.presets.size(); ++i)

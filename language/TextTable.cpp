@@ -1,6 +1,6 @@
 #include "TextTable.h"
 
-#include "DownloadHost.h"
+#include "download/CatalogueHost.h"
 
 namespace quenvar
 {

@@ -1,5 +1,9 @@
 #include "QuenvarAudioProcessor.h"
 
+#include "BundleDescription.h"
+#include "MovedBank.h"
+#include "ParameterLayout.h"
+#include "ParameterTable.h"
 #include "banks/BankMap.h"
 #include "banks/BankReader.h"
 #include "banks/DefaultBank.h"
@@ -7,10 +11,6 @@
 #include "download/InstalledBanks.h"
 #include "editor/QuenvarAudioProcessorEditor.h"
 #include "language/Language.h"
-#include "BundleDescription.h"
-#include "MovedBank.h"
-#include "ParameterLayout.h"
-#include "ParameterTable.h"
 
 namespace quenvar
 {
@@ -25,14 +25,14 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
     return BusesProperties().withOutput (tr ("Salida"), juce::AudioChannelSet::stereo(), true);
 }
 
-QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation interpolation)
-    : juce::AudioProcessor (outputBusInCurrentLanguage()),
-      parameters (*this, nullptr, "PARAMS", createParameterLayout()),
-      synth (parameters.getRawParameterValue (idOf (Parameter::attack)),
-             parameters.getRawParameterValue (idOf (Parameter::release)),
-             parameters.getRawParameterValue (idOf (Parameter::transpose)),
-             polyphony,
-             interpolation)
+QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation interpolation) :
+    juce::AudioProcessor (outputBusInCurrentLanguage()),
+    parameters (*this, nullptr, "PARAMS", createParameterLayout()),
+    synth (parameters.getRawParameterValue (idOf (Parameter::attack)),
+           parameters.getRawParameterValue (idOf (Parameter::release)),
+           parameters.getRawParameterValue (idOf (Parameter::transpose)),
+           polyphony,
+           interpolation)
 {
     gainValue = parameters.getRawParameterValue (idOf (Parameter::gain));
     reverbMixValue = parameters.getRawParameterValue (idOf (Parameter::reverbMix));
@@ -142,8 +142,7 @@ void QuenvarAudioProcessor::scanBankAndProgramChanges (const juce::MidiBuffer& m
 
 void QuenvarAudioProcessor::applyReverb (juce::AudioBuffer<float>& buffer)
 {
-    reverb.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
-                    reverbSizeValue->load(), reverbMixValue->load());
+    reverb.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), reverbSizeValue->load(), reverbMixValue->load());
 }
 
 void QuenvarAudioProcessor::selectMidiProgram (int program, int bank)
@@ -224,17 +223,17 @@ std::shared_ptr<SF2File> QuenvarAudioProcessor::getCurrentBank() const
 void QuenvarAudioProcessor::openDefaultBank()
 {
     const auto bank = findDefaultBank (installedBankFolder);
-    juce::String ignored;
+    BankError ignored;
     if (bank != juce::File() && bank.exists())
         loadBank (bank, ignored);
 }
 
-bool QuenvarAudioProcessor::loadBank (const juce::File& fileOrFolder, juce::String& errorMessage)
+bool QuenvarAudioProcessor::loadBank (const juce::File& fileOrFolder, BankError& error)
 {
     // Reading and parsing happen before any lock, so the old bank keeps
     // playing meanwhile. The map is read here too, to keep the disk out of
     // the locked swap; it is used only if the bank turns out to be new.
-    auto bank = readBank (fileOrFolder, errorMessage);
+    auto bank = readBank (fileOrFolder, error);
     if (bank == nullptr)
         return false;
 
@@ -242,13 +241,13 @@ bool QuenvarAudioProcessor::loadBank (const juce::File& fileOrFolder, juce::Stri
     return true;
 }
 
-bool QuenvarAudioProcessor::loadFile (const juce::File& file, juce::String& errorMessage)
+bool QuenvarAudioProcessor::loadFile (const juce::File& file, BankError& error)
 {
     if (! file.getFileExtension().equalsIgnoreCase (".sfz"))
-        return loadBank (file, errorMessage);
+        return loadBank (file, error);
 
     const auto folder = file.getParentDirectory();
-    if (! loadBank (folder, errorMessage))
+    if (! loadBank (folder, error))
         return false;
 
     const auto name = sfzInstrumentName (file, folder);
@@ -283,7 +282,7 @@ void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juc
 
         parameters.state.setProperty ("sf2Path", fileOrFolder.getFullPathName(), nullptr);
         missingBankName.clear();
-        downloadedBankError.clear();
+        downloadedBankError = BankError::none;
     }
     suspendProcessing (false);
     wakePresetLoader();
@@ -391,7 +390,7 @@ void QuenvarAudioProcessor::restoreSavedBank (const juce::String& savedPath)
     if (! bank.exists())
         bank = findMovedBank (savedPath);
 
-    juce::String ignored;
+    BankError ignored;
     if (bank != juce::File() && loadBank (bank, ignored))
         return;
 
@@ -411,7 +410,7 @@ void QuenvarAudioProcessor::openDownloadedBank (const juce::File& installedFolde
 {
     installedBankFolder = installedFolder;
 
-    juce::String error;
+    BankError error;
     if (loadBank (installedFolder, error))
         return;
 
@@ -427,7 +426,7 @@ bool QuenvarAudioProcessor::hasInstalledBank() const
     return installedBankFolder != juce::File();
 }
 
-juce::String QuenvarAudioProcessor::getDownloadedBankError() const
+BankError QuenvarAudioProcessor::getDownloadedBankError() const
 {
     const juce::ScopedLock lock (bankLock);
     return downloadedBankError;

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "banks/OrchestraSound.h"
-#include "banks/SF2File.h"
-#include "download/DescargaBancos.h"
-#include "voice/ChannelStates.h"
-#include "voice/VoicePool.h"
 #include "BundleDescription.h"
 #include "DeferredChangeMessage.h"
 #include "DownloadFollower.h"
 #include "LectorPreset.h"
 #include "ReverbStage.h"
+#include "banks/BankError.h"
+#include "banks/OrchestraSound.h"
+#include "banks/SF2File.h"
+#include "download/DescargaBancos.h"
+#include "voice/ChannelStates.h"
+#include "voice/VoicePool.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -82,13 +83,13 @@ public:
     // selection keeps its position (clamped); a different bank may choose
     // its own instrument through its folder's mapa.json. The path becomes
     // the state's "sf2Path" and listeners are told. On failure returns false
-    // with the Spanish text of the reason in errorMessage, and nothing
+    // with the reason in `error` (bankErrorText words it), and nothing
     // changed. Runs on the message thread.
-    bool loadBank (const juce::File& fileOrFolder, juce::String& errorMessage);
+    bool loadBank (const juce::File& fileOrFolder, BankError& error);
 
     // As loadBank, except that an .sfz file opens its whole folder and then
     // selects the instrument named after the file.
-    bool loadFile (const juce::File& file, juce::String& errorMessage);
+    bool loadFile (const juce::File& file, BankError& error);
 
     // The name of the bank a restored state asked for when it could be found
     // neither at its saved path nor by its name where banks are kept; empty
@@ -99,9 +100,9 @@ public:
     // updated when a download installs one.
     bool hasInstalledBank() const;
 
-    // Why the bank the last download installed failed to load (the Spanish
-    // text); empty when it loaded, and once any bank has loaded since.
-    juce::String getDownloadedBankError() const;
+    // Why the bank the last download installed failed to load; none when it
+    // loaded, and once any bank has loaded since.
+    BankError getDownloadedBankError() const;
 
     // The six parameters and the saved state's properties.
     juce::AudioProcessorValueTreeState& getParameterState() { return parameters; }
@@ -154,7 +155,7 @@ private:
     std::shared_ptr<SF2File> currentBank;
     OrchestraSound::Ptr currentSound;
     juce::String missingBankName;
-    juce::String downloadedBankError;
+    BankError downloadedBankError = BankError::none;
     // Message thread only.
     juce::File installedBankFolder;
 

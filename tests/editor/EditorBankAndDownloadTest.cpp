@@ -1,5 +1,6 @@
 #include "EditorInspector.h"
 #include "language/Language.h"
+#include "support/BankErrorNames.h"
 #include "support/DownloadableBank.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MessageLoop.h"
@@ -7,7 +8,6 @@
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace quenvar;
 using namespace quenvar::test;
@@ -82,7 +82,7 @@ TEST_F (EditorWithBanks, StatusAndInstrumentBoxDescribeTheLoadedBank)
 {
     const auto file = home.home().getChildFile ("Strings.sf2");
     file.replaceWithData (smallSoundFont ({ "Violins" }).getData(), smallSoundFont ({ "Violins" }).getSize());
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (processor->loadBank (file, error)) << error;
     open();
 
@@ -101,7 +101,7 @@ TEST_F (EditorWithBanks, AProjectWhoseBankIsNowhereNamesItOnTheStatusLine)
     file.getParentDirectory().createDirectory();
     const auto bytes = smallSoundFont ({ "Violins" });
     file.replaceWithData (bytes.getData(), bytes.getSize());
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (processor->loadBank (file, error)) << error;
     juce::MemoryBlock saved;
     processor->getStateInformation (saved);
@@ -127,7 +127,7 @@ TEST_F (EditorWithBanks, ChoosingAnInstrumentSelectsItInTheProcessor)
     const auto file = home.home().getChildFile ("Three.sf2");
     const auto bytes = smallSoundFont ({ "One", "", "Three" });
     file.replaceWithData (bytes.getData(), bytes.getSize());
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (processor->loadBank (file, error)) << error;
     open();
 

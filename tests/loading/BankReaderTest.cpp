@@ -1,4 +1,5 @@
 #include "banks/BankReader.h"
+#include "support/BankErrorNames.h"
 #include "support/Sf2Writer.h"
 #include "support/SfzFixture.h"
 #include "support/SyntheticBank.h"
@@ -39,10 +40,10 @@ TEST (BankReader, AFolderIsAnSfzBankNamedByRelativePathsSortedWithoutCase)
     fixture.write ("Choir.v2/Altos 1.sfz", oneRegion);
     fixture.write ("Strings/notes.txt", oneRegion);
 
-    juce::String error;
+    auto error = BankError::none;
     const auto bank = readBank (fixture.folder(), error);
     ASSERT_NE (bank, nullptr) << error;
-    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (error, BankError::none);
 
     const std::vector<juce::String> expected { "brass/Horn", "Brass/trumpet", "Choir.v2/Altos 1", "Strings/Violins" };
     EXPECT_EQ (names (*bank), expected);
@@ -60,7 +61,7 @@ TEST (BankReader, FilesWithoutRegionsGetNoEntryAndNumbersFollowTheList)
     for (int i = 0; i < 131; ++i)
         fixture.write ("I" + juce::String (i).paddedLeft ('0', 3) + ".sfz", i == 1 ? "<region> lokey=60\n" : oneRegion);
 
-    juce::String error;
+    auto error = BankError::none;
     const auto bank = readBank (fixture.folder(), error);
     ASSERT_NE (bank, nullptr) << error;
     ASSERT_EQ (bank->presets.size(), 130u) << "the file without a sample is left out";
@@ -95,26 +96,26 @@ TEST (BankReader, KindsAndFailures)
         const char* what;
         juce::File path;
         bool loads;
-        const char* message;
+        BankError error;
         bool sfz;
     };
     const Case cases[] = {
-        { "a folder with only a .sf2 file", empty, false, "La carpeta no tiene ningun .sfz.", false },
-        { "a folder whose .sfz yields nothing", silent.getParentDirectory(), false, "El banco SFZ no tiene ninguna region que se pueda tocar.", false },
-        { "a single .sfz file", single, true, "", true },
-        { "a .sfz file yielding nothing", silent, false, "El banco SFZ no tiene ninguna region que se pueda tocar.", false },
-        { "a missing .sfz file", fixture.folder().getChildFile ("Missing.sfz"), false, "El banco SFZ no tiene ninguna region que se pueda tocar.", false },
-        { "bank.dat that is no SoundFont", notSoundFont, false, "El archivo no es un SoundFont valido (.sf2).", false },
-        { "a SoundFont named .dat", soundFontDat, true, "", false },
-        { "a missing file", fixture.folder().getChildFile ("gone.sf2"), false, "No se pudo leer el archivo.", false },
+        { "a folder with only a .sf2 file", empty, false, BankError::folderWithoutSfz, false },
+        { "a folder whose .sfz yields nothing", silent.getParentDirectory(), false, BankError::noPlayableRegion, false },
+        { "a single .sfz file", single, true, BankError::none, true },
+        { "a .sfz file yielding nothing", silent, false, BankError::noPlayableRegion, false },
+        { "a missing .sfz file", fixture.folder().getChildFile ("Missing.sfz"), false, BankError::noPlayableRegion, false },
+        { "bank.dat that is no SoundFont", notSoundFont, false, BankError::notSoundFont, false },
+        { "a SoundFont named .dat", soundFontDat, true, BankError::none, false },
+        { "a missing file", fixture.folder().getChildFile ("gone.sf2"), false, BankError::cannotRead, false },
     };
 
     for (const auto& c : cases)
     {
-        juce::String error = "stale";
+        auto error = BankError::cannotRead; // stale
         const auto bank = readBank (c.path, error);
         EXPECT_EQ (bank != nullptr, c.loads) << c.what;
-        EXPECT_EQ (error, c.message) << c.what;
+        EXPECT_EQ (error, c.error) << c.what;
         if (bank != nullptr)
         {
             EXPECT_EQ (bank->sfz != nullptr, c.sfz) << c.what;
@@ -127,7 +128,7 @@ TEST (BankReader, ASingleFileIsNamedFromItsOwnFolder)
 {
     SfzFixture fixture;
     const auto horn = fixture.write ("B/Brass/Horn.sfz", oneRegion);
-    juce::String error;
+    auto error = BankError::none;
     const auto bank = readBank (horn, error);
     ASSERT_NE (bank, nullptr);
     ASSERT_EQ (bank->presets.size(), 1u);

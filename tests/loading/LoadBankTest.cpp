@@ -1,4 +1,5 @@
 #include "LoadingRig.h"
+#include "support/BankErrorNames.h"
 #include "support/SfzFixture.h"
 #include "support/SoundMeasure.h"
 #include "support/TemporaryHome.h"
@@ -13,7 +14,8 @@ namespace
 // Counts the change messages the processor delivers.
 struct ChangeCounter : juce::ChangeListener
 {
-    explicit ChangeCounter (juce::ChangeBroadcaster& source) : broadcaster (source) { broadcaster.addChangeListener (this); }
+    explicit ChangeCounter (juce::ChangeBroadcaster& source) :
+        broadcaster (source) { broadcaster.addChangeListener (this); }
     ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
 
     int delivered()
@@ -61,7 +63,7 @@ TEST (LoadBank, MapaJsonChoosesTheInstrumentOnlyForADifferentBank)
     const auto soundFont = writeSineSoundFont (fixture.folder().getChildFile ("Two.sf2"), { "One", "Two" });
 
     QuenvarAudioProcessor processor;
-    juce::String error;
+    auto error = BankError::none;
 
     ASSERT_TRUE (processor.loadBank (orchestra, error)) << error;
     EXPECT_EQ (namesOf (*processor.getCurrentBank()), (std::vector<juce::String> { "Brass/Horn", "Strings/Cellos", "Strings/Violas", "Strings/Violins" }));
@@ -96,9 +98,9 @@ TEST (LoadBank, ASuccessfulLoadSwapsTheBankCutsNotesRecordsThePathAndTellsListen
     ChangeCounter changes (rig.processor);
     changes.delivered();
 
-    juce::String error = "stale";
+    auto error = BankError::cannotRead; // stale
     ASSERT_TRUE (rig.processor.loadBank (first, error));
-    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (error, BankError::none);
     EXPECT_EQ (changes.delivered(), 1);
     EXPECT_EQ (savedBankPath (rig.processor), first.getFullPathName());
     EXPECT_EQ (rig.processor.getVoicePool().getNumSounds(), 1);
@@ -129,17 +131,17 @@ TEST (LoadBank, FailuresChangeNothing)
     {
         juce::String what;
         juce::File path;
-        const char* message;
+        BankError error;
     };
     const Case cases[] = {
-        { "a folder with a .sf2 but no .sfz", fixture.folder().getChildFile ("OnlySoundFont"), "La carpeta no tiene ningun .sfz." },
-        { "SFZ files without a playable region", fixture.folder().getChildFile ("Mute"), "El banco SFZ no tiene ninguna region que se pueda tocar." },
-        { "bank.dat that is no SoundFont", fixture.folder().getChildFile ("bank.dat"), "El archivo no es un SoundFont valido (.sf2)." },
-        { "a file that does not exist", fixture.folder().getChildFile ("gone.sf2"), "No se pudo leer el archivo." },
+        { "a folder with a .sf2 but no .sfz", fixture.folder().getChildFile ("OnlySoundFont"), BankError::folderWithoutSfz },
+        { "SFZ files without a playable region", fixture.folder().getChildFile ("Mute"), BankError::noPlayableRegion },
+        { "bank.dat that is no SoundFont", fixture.folder().getChildFile ("bank.dat"), BankError::notSoundFont },
+        { "a file that does not exist", fixture.folder().getChildFile ("gone.sf2"), BankError::cannotRead },
     };
 
     WrapperRig rig;
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (rig.processor.loadBank (good, error));
     rig.processor.selectPreset (2);
     ChangeCounter changes (rig.processor);
@@ -149,11 +151,11 @@ TEST (LoadBank, FailuresChangeNothing)
     const auto bank = rig.processor.getCurrentBank();
     for (const auto& c : cases)
     {
-        error.clear();
+        error = BankError::none;
         EXPECT_FALSE (rig.processor.loadBank (c.path, error)) << c.what;
-        EXPECT_EQ (error, c.message) << c.what;
+        EXPECT_EQ (error, c.error) << c.what;
         EXPECT_FALSE (rig.processor.loadFile (c.path, error)) << c.what;
-        EXPECT_EQ (error, c.message) << c.what;
+        EXPECT_EQ (error, c.error) << c.what;
 
         EXPECT_EQ (rig.processor.getCurrentBank(), bank) << c.what;
         EXPECT_EQ (rig.processor.getSelectedPreset(), 2) << c.what;
@@ -174,7 +176,7 @@ TEST (LoadFile, AnSfzFileOpensItsWholeFolderAndSelectsItself)
     bankFolder.getChildFile ("Brass/mapa.json").replaceWithText ("{ \"porDefecto\": \"Trumpet\" }");
 
     WrapperRig rig;
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (rig.processor.loadFile (horn, error)) << error;
 
     const auto bank = rig.processor.getCurrentBank();
@@ -199,7 +201,7 @@ TEST (SfzInstruments, AnUnbuiltInstrumentIsSilentUntilTheLoaderBuildsIt)
     writeSineInstrument (folder.getChildFile ("B.sfz"), 882.0, true);
 
     WrapperRig rig;
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (rig.processor.loadBank (folder, error)) << error;
     const auto bank = rig.processor.getCurrentBank();
     ASSERT_TRUE (waitUntilBuilt (rig.processor, 0));
@@ -261,7 +263,7 @@ TEST (LoadBank, ARealSoundFontFromDebianLoadsAndPlays)
         GTEST_SKIP() << "TimGM6mb.sf2 is not installed";
 
     WrapperRig rig;
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (rig.processor.loadFile (timGm6mb, error)) << error;
     const auto bank = rig.processor.getCurrentBank();
     EXPECT_EQ (bank->sfz, nullptr);

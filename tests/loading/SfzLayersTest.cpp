@@ -1,6 +1,7 @@
 // SFZ instruments whose notes answer with several regions: layers and
 // stereo samples, loaded and played through the processor.
 #include "LoadingRig.h"
+#include "support/BankErrorNames.h"
 #include "support/SfzFixture.h"
 #include "support/SoundMeasure.h"
 #include "support/WavWriter.h"
@@ -33,7 +34,7 @@ struct DryWrapperRig : WrapperRig
     explicit DryWrapperRig (const juce::File& folder)
     {
         processor.getParameterState().getParameter ("reverbMix")->setValueNotifyingHost (0.0f);
-        juce::String error;
+        auto error = BankError::none;
         EXPECT_TRUE (processor.loadBank (folder, error)) << error;
         EXPECT_TRUE (waitUntilBuilt (processor, 0));
     }

@@ -1,4 +1,5 @@
 #include "LoadingRig.h"
+#include "support/BankErrorNames.h"
 #include "support/SfzFixture.h"
 #include "support/SoundMeasure.h"
 
@@ -18,7 +19,9 @@ namespace
 class RenderThread
 {
 public:
-    explicit RenderThread (WrapperRig& rigToDrive) : rig (rigToDrive), thread ([this] { run(); }) {}
+    explicit RenderThread (WrapperRig& rigToDrive) :
+        rig (rigToDrive), thread ([this]
+                                  { run(); }) {}
 
     ~RenderThread()
     {
@@ -97,16 +100,23 @@ TEST (SwapStress, RenderingGoesOnWhileBanksAreSwappedAndInstrumentsChosen)
     RenderThread audio (rig);
 
     std::minstd_rand random (11);
-    juce::String error, lastBank;
+    auto error = BankError::none;
+    juce::String lastBank;
     constexpr int rounds = 60;
     for (int round = 0; round < rounds; ++round)
     {
         bool loaded = false;
         switch (round % 3)
         {
-            case 0: loaded = rig.processor.loadBank (soundFont, error); break;
-            case 1: loaded = rig.processor.loadBank (strings, error); break;
-            case 2: loaded = rig.processor.loadFile (brass.getChildFile ("Horn.sfz"), error); break;
+            case 0:
+                loaded = rig.processor.loadBank (soundFont, error);
+                break;
+            case 1:
+                loaded = rig.processor.loadBank (strings, error);
+                break;
+            case 2:
+                loaded = rig.processor.loadFile (brass.getChildFile ("Horn.sfz"), error);
+                break;
         }
         ASSERT_TRUE (loaded) << error;
         lastBank = rig.processor.getCurrentBank()->path;

@@ -1,4 +1,5 @@
 #include "processor/QuenvarAudioProcessor.h"
+#include "support/BankErrorNames.h"
 #include "support/DownloadableBank.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/MessageLoop.h"
@@ -69,7 +70,7 @@ TEST_F (DownloadWithoutWindow, AFinishedDownloadsBankIsOpenedByTheProcessor)
     EXPECT_EQ (processor.getParameterState().state.getProperty ("sf2Path").toString(),
                processor.getDownloader().getInstalledFolder().getFullPathName());
     EXPECT_TRUE (processor.hasInstalledBank());
-    EXPECT_TRUE (processor.getDownloadedBankError().isEmpty());
+    EXPECT_EQ (processor.getDownloadedBankError(), BankError::none);
     EXPECT_GE (listener.calls, 1);
     processor.removeChangeListener (&listener);
 }
@@ -88,7 +89,7 @@ TEST_F (DownloadWithoutWindow, AnInstalledBankThatWillNotLoadIsKeptAsItsError)
 
     EXPECT_EQ (processor.getCurrentBank(), nullptr);
     EXPECT_TRUE (processor.hasInstalledBank());
-    EXPECT_TRUE (processor.getDownloadedBankError().isNotEmpty());
+    EXPECT_NE (processor.getDownloadedBankError(), BankError::none);
 }
 
 TEST_F (DownloadWithoutWindow, AFailedDownloadOpensNothing)
@@ -101,5 +102,5 @@ TEST_F (DownloadWithoutWindow, AFailedDownloadOpensNothing)
 
     EXPECT_EQ (processor.getCurrentBank(), nullptr);
     EXPECT_FALSE (processor.hasInstalledBank());
-    EXPECT_TRUE (processor.getDownloadedBankError().isEmpty());
+    EXPECT_EQ (processor.getDownloadedBankError(), BankError::none);
 }

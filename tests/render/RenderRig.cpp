@@ -1,5 +1,6 @@
 #include "RenderRig.h"
 
+#include "support/BankErrorNames.h"
 #include "support/Sf2Writer.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,8 @@ juce::AudioBuffer<float> RenderRig::blocks (int numBlocks, std::initializer_list
     return all;
 }
 
-ChangeCounter::ChangeCounter (juce::ChangeBroadcaster& source) : broadcaster (source)
+ChangeCounter::ChangeCounter (juce::ChangeBroadcaster& source) :
+    broadcaster (source)
 {
     broadcaster.addChangeListener (this);
 }
@@ -83,8 +85,7 @@ std::vector<Sf2Writer::Generator> envelopeGenerators (float release)
 {
     constexpr int noTime = -32768;
     const int releaseTimecents = release <= minimumRelease ? noTime : (int) std::lround (1200.0 * std::log2 (release));
-    return { Sf2Writer::gen (33, noTime), Sf2Writer::gen (34, noTime), Sf2Writer::gen (35, noTime),
-             Sf2Writer::gen (36, noTime), Sf2Writer::gen (38, releaseTimecents) };
+    return { Sf2Writer::gen (33, noTime), Sf2Writer::gen (34, noTime), Sf2Writer::gen (35, noTime), Sf2Writer::gen (36, noTime), Sf2Writer::gen (38, releaseTimecents) };
 }
 
 } // namespace
@@ -107,7 +108,7 @@ juce::File writeBank (const Sf2Writer& sf2, const juce::String& name)
 
 void loadBankFile (QuenvarAudioProcessor& processor, const juce::File& file)
 {
-    juce::String error;
+    auto error = BankError::none;
     if (! processor.loadBank (file, error))
         ADD_FAILURE() << "loading " << file.getFullPathName() << ": " << error;
 }

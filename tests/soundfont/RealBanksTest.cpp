@@ -34,9 +34,9 @@ void expectWholeBankPlayable (const juce::File& file, size_t minimumPresets)
         GTEST_SKIP() << file.getFullPathName() << " is not installed";
 
     auto bank = std::make_shared<SF2File>();
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (readSoundFont (*bank, file, error)) << error;
-    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (error, BankError::none);
     EXPECT_EQ ((int64_t) bank->fileData.getSize(), file.getSize());
     EXPECT_EQ (bank->path, file.getFullPathName());
     EXPECT_GE (bank->presets.size(), minimumPresets);
@@ -89,7 +89,7 @@ TEST (RealBanks, MuseScoreSoundFont3LoadsTheSamePresetsAsFluidSynth)
         GTEST_SKIP() << file.getFullPathName() << " is not installed";
 
     auto bank = std::make_shared<SF2File>();
-    juce::String error;
+    auto error = BankError::none;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE (readSoundFont (*bank, file, error)) << error;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
@@ -118,8 +118,8 @@ TEST (RealBanks, TruncatedSoundFont3FailsCleanly)
     for (const size_t keep : { bytes.getSize() / 2, bytes.getSize() - 1000 })
     {
         SF2File bank;
-        juce::String error;
+        auto error = BankError::none;
         EXPECT_FALSE (readSoundFont (bank, juce::MemoryBlock (bytes.getData(), keep), "/memory/cut.sf3", error)) << keep;
-        EXPECT_EQ (error, sf2message::missingChunks) << keep;
+        EXPECT_EQ (error, BankError::missingChunks) << keep;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banks/SoundFontReader.h"
+#include "support/BankErrorNames.h"
 #include "support/Sf2Writer.h"
 
 #include <gtest/gtest.h>
@@ -10,28 +11,17 @@
 
 namespace quenvar::test
 {
-// The reader's messages, as they reach errorMessage (the Spanish texts).
-namespace sf2message
-{
-inline const juce::String cannotRead = "No se pudo leer el archivo.";
-inline const juce::String notSoundFont = "El archivo no es un SoundFont valido (.sf2).";
-inline const juce::String missingChunks = "SoundFont incompleto: faltan chunks obligatorios.";
-inline const juce::String corruptHeaders = "SoundFont invalido: registros de cabecera corruptos.";
-inline const juce::String corruptZones = "SoundFont invalido: indices de zona corruptos.";
-inline const juce::String noPresets = "El SoundFont no contiene presets.";
-} // namespace sf2message
-
 struct ReadOutcome
 {
     bool ok = false;
-    juce::String error;
+    BankError error = BankError::none;
     std::shared_ptr<SF2File> bank = std::make_shared<SF2File>();
 };
 
 inline ReadOutcome readBytes (const juce::MemoryBlock& bytes)
 {
     ReadOutcome outcome;
-    outcome.error = "not cleared";
+    outcome.error = BankError::folderWithoutSfz; // not a SoundFont code: shows a read that left it
     outcome.ok = readSoundFont (*outcome.bank, bytes, "/memory/test.sf2", outcome.error);
     return outcome;
 }

@@ -135,6 +135,6 @@ TEST (SoundFont3, TruncatedFileFailsWithAMessage)
         sf2.truncateAt = (int64_t) (whole * fraction);
         const auto outcome = readWritten (sf2);
         EXPECT_FALSE (outcome.ok) << fraction;
-        EXPECT_EQ (outcome.error, sf2message::missingChunks) << fraction;
+        EXPECT_EQ (outcome.error, BankError::missingChunks) << fraction;
     }
 }

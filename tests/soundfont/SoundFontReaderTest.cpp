@@ -1,6 +1,8 @@
 #include "Sf2TestSupport.h"
 #include "banks/Sf2Chunks.h"
+#include "language/Language.h"
 #include "language/TextTable.h"
+#include "processor/BankErrorText.h"
 
 #include <cstring>
 #include <functional>
@@ -47,9 +49,9 @@ TEST (SoundFontReader, ReadsAWellFormedBankFromDisk)
     ASSERT_TRUE (minimalBank().writeTo (file));
 
     SF2File bank;
-    juce::String error = "stale";
+    auto error = BankError::cannotRead; // stale
     ASSERT_TRUE (readSoundFont (bank, file, error));
-    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (error, BankError::none);
     EXPECT_EQ (bank.path, file.getFullPathName());
     EXPECT_EQ ((int64_t) bank.fileData.getSize(), file.getSize());
     ASSERT_EQ (bank.presets.size(), 1u);
@@ -65,29 +67,31 @@ TEST (SoundFontReader, ReadsAWellFormedBankFromDisk)
 
 TEST (SoundFontReader, EveryMessageIsOneOfTheTranslatedPairs)
 {
-    for (const auto& message : { sf2message::cannotRead, sf2message::notSoundFont, sf2message::missingChunks, sf2message::corruptHeaders, sf2message::corruptZones, sf2message::noPresets })
-        EXPECT_EQ (textPairs().count (message.toStdString()), 1u) << message;
+    const bool savedLanguage = englishUi.exchange (false);
+    for (const auto& error : { BankError::cannotRead, BankError::notSoundFont, BankError::missingChunks, BankError::corruptHeaders, BankError::corruptZones, BankError::noPresets })
+        EXPECT_EQ (textPairs().count (bankErrorText (error).toStdString()), 1u) << error;
+    englishUi.store (savedLanguage);
 }
 
 TEST (SoundFontReader, FilesThatCannotBeReadSaySo)
 {
     SF2File bank;
-    juce::String error;
+    auto error = BankError::none;
     const auto missing = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such-bank.sf2");
     EXPECT_FALSE (readSoundFont (bank, missing, error));
-    EXPECT_EQ (error, sf2message::cannotRead);
+    EXPECT_EQ (error, BankError::cannotRead);
 
     const auto folder = juce::File::createTempFile ("");
     ASSERT_TRUE (folder.createDirectory());
     EXPECT_FALSE (readSoundFont (bank, folder, error));
-    EXPECT_EQ (error, sf2message::cannotRead);
+    EXPECT_EQ (error, BankError::cannotRead);
     folder.deleteRecursively();
 
     // An empty file is read fine; it just is no SoundFont.
     const auto empty = juce::File::createTempFile (".sf2");
     ASSERT_TRUE (empty.create());
     EXPECT_FALSE (readSoundFont (bank, empty, error));
-    EXPECT_EQ (error, sf2message::notSoundFont);
+    EXPECT_EQ (error, BankError::notSoundFont);
     empty.deleteFile();
     EXPECT_TRUE (bank.presets.empty());
 }
@@ -98,7 +102,7 @@ TEST (SoundFontReader, DamagedFilesFailWithTheirMessage)
     {
         const char* what;
         std::function<void (Sf2Writer&)> damage;
-        juce::String expected;
+        BankError expected;
     };
 
     auto omit = [] (const char* id)
@@ -117,53 +121,53 @@ TEST (SoundFontReader, DamagedFilesFailWithTheirMessage)
     const Case cases[] = {
         { "15 bytes", [] (Sf2Writer& w)
           { w.truncateAt = 15; },
-          sf2message::notSoundFont },
+          BankError::notSoundFont },
         { "form type not sfbk", [] (Sf2Writer& w)
           { w.formType = "sfbx"; },
-          sf2message::notSoundFont },
+          BankError::notSoundFont },
         { "only the RIFF header", [] (Sf2Writer& w)
           { w.truncateAt = 16; },
-          sf2message::missingChunks },
-        { "no phdr", omit ("phdr"), sf2message::missingChunks },
-        { "no pbag", omit ("pbag"), sf2message::missingChunks },
-        { "no pgen", omit ("pgen"), sf2message::missingChunks },
-        { "no inst", omit ("inst"), sf2message::missingChunks },
-        { "no ibag", omit ("ibag"), sf2message::missingChunks },
-        { "no igen", omit ("igen"), sf2message::missingChunks },
-        { "no shdr", omit ("shdr"), sf2message::missingChunks },
-        { "no smpl", omit ("smpl"), sf2message::missingChunks },
-        { "no sdta list", omit ("sdta"), sf2message::missingChunks },
+          BankError::missingChunks },
+        { "no phdr", omit ("phdr"), BankError::missingChunks },
+        { "no pbag", omit ("pbag"), BankError::missingChunks },
+        { "no pgen", omit ("pgen"), BankError::missingChunks },
+        { "no inst", omit ("inst"), BankError::missingChunks },
+        { "no ibag", omit ("ibag"), BankError::missingChunks },
+        { "no igen", omit ("igen"), BankError::missingChunks },
+        { "no shdr", omit ("shdr"), BankError::missingChunks },
+        { "no smpl", omit ("smpl"), BankError::missingChunks },
+        { "no sdta list", omit ("sdta"), BankError::missingChunks },
         { "pdta cut short", [] (Sf2Writer& w)
           { w.truncateAt = (int64_t) w.toMemory().getSize() - 30; },
-          sf2message::missingChunks },
+          BankError::missingChunks },
         { "shdr claims more than its list holds", [] (Sf2Writer& w)
           { w.claimedSizes["shdr"] = 4000; },
-          sf2message::missingChunks },
-        { "only the preset terminator", headerRecords ("phdr", 38), sf2message::corruptHeaders },
-        { "only the instrument terminator", headerRecords ("inst", 43), sf2message::corruptHeaders },
-        { "only the sample terminator", headerRecords ("shdr", 91), sf2message::corruptHeaders },
-        { "empty phdr", headerRecords ("phdr", 0), sf2message::corruptHeaders },
+          BankError::missingChunks },
+        { "only the preset terminator", headerRecords ("phdr", 38), BankError::corruptHeaders },
+        { "only the instrument terminator", headerRecords ("inst", 43), BankError::corruptHeaders },
+        { "only the sample terminator", headerRecords ("shdr", 91), BankError::corruptHeaders },
+        { "empty phdr", headerRecords ("phdr", 0), BankError::corruptHeaders },
         { "preset bag past pgen", [] (Sf2Writer& w)
           {
               auto pbag = w.buildChunk ("pbag");
               putU16 (pbag, 4, 3); // the terminal bag; pgen holds 2 records
               w.replacedChunks["pbag"] = pbag;
           },
-          sf2message::corruptZones },
+          BankError::corruptZones },
         { "instrument bag past igen", [] (Sf2Writer& w)
           {
               auto ibag = w.buildChunk ("ibag");
               putU16 (ibag, 0, 7);
               w.replacedChunks["ibag"] = ibag;
           },
-          sf2message::corruptZones },
+          BankError::corruptZones },
         { "the only preset's bags run past pbag", [] (Sf2Writer& w)
           {
               auto phdr = w.buildChunk ("phdr");
               putU16 (phdr, 38 + 24, 5);
               w.replacedChunks["phdr"] = phdr;
           },
-          sf2message::noPresets },
+          BankError::noPresets },
     };
 
     for (const auto& c : cases)
@@ -382,7 +386,7 @@ TEST (SoundFontReader, FailedReadLeavesTheBankUntouched)
 
     SF2File bank;
     bank.path = "/before";
-    juce::String error;
+    auto error = BankError::none;
     EXPECT_FALSE (readSoundFont (bank, sf2.toMemory(), "/after", error));
     EXPECT_EQ (bank.path, "/before");
     EXPECT_EQ (bank.fileData.getSize(), 0u);

@@ -1,4 +1,5 @@
 #include "processor/QuenvarAudioProcessor.h"
+#include "support/BankErrorNames.h"
 #include "support/Sf2Writer.h"
 #include "support/SyntheticBank.h"
 #include "support/TemporaryHome.h"
@@ -18,7 +19,8 @@ namespace
 // default-bank search at construction finds only what a test puts there.
 struct IsolatedHome
 {
-    IsolatedHome() : previousWorkingFolder (juce::File::getCurrentWorkingDirectory())
+    IsolatedHome() :
+        previousWorkingFolder (juce::File::getCurrentWorkingDirectory())
     {
         home().getChildFile ("work").createDirectory();
         home().getChildFile ("work").setAsCurrentWorkingDirectory();
@@ -74,8 +76,8 @@ juce::MemoryBlock stateOf (QuenvarAudioProcessor& processor)
 // What a restore could change, to compare before and after.
 struct Snapshot
 {
-    explicit Snapshot (QuenvarAudioProcessor& processor)
-        : bank (processor.getCurrentBank()), preset (processor.getSelectedPreset()), path (savedBankPath (processor))
+    explicit Snapshot (QuenvarAudioProcessor& processor) :
+        bank (processor.getCurrentBank()), preset (processor.getSelectedPreset()), path (savedBankPath (processor))
     {
         for (const auto* id : parameterIds)
             values.push_back (parameterValue (processor, id));
@@ -101,7 +103,7 @@ TEST (PluginState, ARoundTripRestoresParametersBankAndInstrument)
     juce::MemoryBlock saved;
     {
         QuenvarAudioProcessor processor;
-        juce::String error;
+        auto error = BankError::none;
         ASSERT_TRUE (processor.loadBank (bankFile, error)) << error;
         processor.selectPreset (3);
         const float values[] = { 3.5f, 0.25f, 2.5f, 0.8f, 0.1f, -7.0f };
@@ -130,7 +132,7 @@ TEST (PluginState, TheSavedBytesAreTheFrameworksXmlWrapping)
     IsolatedHome home;
     const auto bankFile = writeSoundFont (home.home().getChildFile ("Two.sf2"), 2);
     QuenvarAudioProcessor processor;
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (processor.loadBank (bankFile, error));
     processor.selectPreset (1);
 
@@ -170,7 +172,7 @@ TEST (PluginState, AMissingSavedBankKeepsTheDefaultBankAndTheSavedPath)
     juce::MemoryBlock saved;
     {
         QuenvarAudioProcessor processor;
-        juce::String error;
+        auto error = BankError::none;
         ASSERT_TRUE (processor.loadBank (gone, error));
         processor.selectPreset (6);
         saved = stateOf (processor);
@@ -227,7 +229,7 @@ TEST (PluginState, AMovedBankIsFoundByItsNameWhereBanksAreKept)
         juce::MemoryBlock saved;
         {
             QuenvarAudioProcessor processor;
-            juce::String error;
+            auto error = BankError::none;
             ASSERT_TRUE (processor.loadBank (original, error)) << error;
             processor.selectPreset (3);
             setParameter (processor, "gain", 3.5f);
@@ -264,7 +266,7 @@ TEST (PluginState, TheSavedIndexWinsOverTheBanksOwnChoice)
     juce::MemoryBlock saved;
     {
         QuenvarAudioProcessor processor;
-        juce::String error;
+        auto error = BankError::none;
         ASSERT_TRUE (processor.loadBank (bankFile, error));
         EXPECT_EQ (processor.getSelectedPreset(), 3) << "the map chose on loading";
         processor.selectPreset (1);
@@ -281,7 +283,7 @@ TEST (PluginState, BlocksThatAreNoSavedStateChangeNothing)
     IsolatedHome home;
     const auto bankFile = writeSoundFont (home.home().getChildFile ("Three.sf2"), 3);
     QuenvarAudioProcessor processor;
-    juce::String error;
+    auto error = BankError::none;
     ASSERT_TRUE (processor.loadBank (bankFile, error));
     processor.selectPreset (2);
     setParameter (processor, "gain", 4.0f);
@@ -297,10 +299,14 @@ TEST (PluginState, BlocksThatAreNoSavedStateChangeNothing)
 
     std::vector<std::pair<juce::String, juce::MemoryBlock>> blocks {
         { "8 bytes of a good state", juce::MemoryBlock (good.getData(), 8) },
-        { "wrong magic", withBytes ([] (auto& b) { static_cast<char*> (b.getData())[0] = 'X'; }) },
-        { "text count 0", withBytes ([] (auto& b) { std::memset (static_cast<char*> (b.getData()) + 4, 0, 4); }) },
-        { "negative text count", withBytes ([] (auto& b) { std::memset (static_cast<char*> (b.getData()) + 4, 0xff, 4); }) },
-        { "text that is no XML", withBytes ([] (auto& b) { std::memset (static_cast<char*> (b.getData()) + 8, '<', b.getSize() - 9); }) },
+        { "wrong magic", withBytes ([] (auto& b)
+                                    { static_cast<char*> (b.getData())[0] = 'X'; }) },
+        { "text count 0", withBytes ([] (auto& b)
+                                     { std::memset (static_cast<char*> (b.getData()) + 4, 0, 4); }) },
+        { "negative text count", withBytes ([] (auto& b)
+                                            { std::memset (static_cast<char*> (b.getData()) + 4, 0xff, 4); }) },
+        { "text that is no XML", withBytes ([] (auto& b)
+                                            { std::memset (static_cast<char*> (b.getData()) + 8, '<', b.getSize() - 9); }) },
         { "empty", juce::MemoryBlock() },
     };
 

@@ -3,6 +3,7 @@
 #include "RenderOptions.h"
 
 #include "language/Language.h"
+#include "processor/BankErrorText.h"
 
 #include <iostream>
 
@@ -27,10 +28,10 @@ bool loadBank (QuenvarAudioProcessor& processor, const juce::File& bank, juce::S
         error = "bank not found: " + bank.getFullPathName();
         return false;
     }
-    juce::String message;
-    if (! processor.loadBank (bank, message))
+    BankError reason;
+    if (! processor.loadBank (bank, reason))
     {
-        error = "cannot load bank " + bank.getFullPathName() + ": " + tr (message.toRawUTF8());
+        error = "cannot load bank " + bank.getFullPathName() + ": " + bankErrorText (reason);
         return false;
     }
     const auto loaded = processor.getCurrentBank();
