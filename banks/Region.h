@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quenvar
@@ -26,6 +27,11 @@ enum class StereoChannel : uint8_t
     left = 1,
     right = 2,
 };
+
+// The SFZ extras of a region that has none: the defaults, which change
+// nothing. Made before main, so reading them never initialises anything on
+// the audio thread.
+inline const SfzRegionExtras noSfzExtras {};
 
 // One playable zone: a self-contained recipe for one note. Readers convert
 // file units once, so the voice sees only these units: keys and velocities
@@ -79,10 +85,10 @@ struct Region
     enum class ControllerTarget : uint8_t
     {
         amplitudePercent, // amplitude_onccN
-        volumeDecibels,   // volume_onccN, gain_ccN
-        panPercent,       // pan_onccN
-        tuneCents,        // tune_onccN, pitch_onccN
-        delaySeconds,     // ampeg_delayccN, ampeg_delay_onccN ...
+        volumeDecibels, // volume_onccN, gain_ccN
+        panPercent, // pan_onccN
+        tuneCents, // tune_onccN, pitch_onccN
+        delaySeconds, // ampeg_delayccN, ampeg_delay_onccN ...
         attackSeconds,
         holdSeconds,
         decaySeconds,
@@ -130,8 +136,14 @@ struct Region
 
     RegionSynthesis synthesis;
 
-    // What SFZ regions say beyond the fields above; defaults elsewhere.
-    SfzRegionExtras sfz;
+    // What SFZ regions say beyond the fields above, kept apart so that the
+    // many SoundFont regions, which say none of it, do not carry its room.
+    // Null for them (sfz() reads the defaults); the regions one SFZ
+    // definition makes share one.
+    std::shared_ptr<const SfzRegionExtras> sfzExtras;
+
+    const SfzRegionExtras& sfz() const noexcept { return sfzExtras != nullptr ? *sfzExtras : noSfzExtras; }
+    void setSfz (SfzRegionExtras extras) { sfzExtras = std::make_shared<const SfzRegionExtras> (std::move (extras)); }
 };
 
 using RegionList = std::vector<Region>;

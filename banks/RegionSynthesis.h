@@ -34,8 +34,8 @@ struct LfoShape
 
 // The modulators of one region: a run of the bank's own modulator memory,
 // which lives as long as the bank. Already resolved: the standard's default
-// modulators (except velocity to attenuation, whose place the voice's
-// velocity curve keeps), overridden by the instrument's own, then the
+// modulators (except velocity to attenuation and to filter cutoff; see
+// defaultModulators()), overridden by the instrument's own, then the
 // preset's added.
 struct ModulatorRun
 {

@@ -17,7 +17,7 @@ struct GeneratorRange
 
 constexpr int noTime = -12000; // timecents: about one millisecond, the shortest stage
 
-// The standard's table for the generators this reader turns into synthesis data.
+// The standard's table for the generators this reader sums over the levels.
 constexpr GeneratorRange ranges[] = {
     { sf2::modLfoToPitch, 0, -12000, 12000, true },
     { sf2::vibLfoToPitch, 0, -12000, 12000, true },
@@ -41,6 +41,13 @@ constexpr GeneratorRange ranges[] = {
     { sf2::keynumToModEnvDecay, 0, -1200, 1200, true },
     { sf2::keynumToVolEnvHold, 0, -1200, 1200, true },
     { sf2::keynumToVolEnvDecay, 0, -1200, 1200, true },
+    { sf2::delayVolEnv, noTime, -12000, 5000, true },
+    { sf2::attackVolEnv, noTime, -12000, 8000, true },
+    { sf2::holdVolEnv, noTime, -12000, 5000, true },
+    { sf2::decayVolEnv, noTime, -12000, 8000, true },
+    { sf2::sustainVolEnv, 0, 0, 1440, true },
+    { sf2::releaseVolEnv, noTime, -12000, 8000, true },
+    { sf2::scaleTuning, 100, 0, 1200, true },
     { sf2::keynum, -1, -1, 127, false },
     { sf2::velocity, -1, -1, 127, false },
 };

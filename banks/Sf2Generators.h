@@ -9,7 +9,8 @@ namespace quenvar
 // zone's own amount, else its global zone's, else the standard's default;
 // plus, for generators a preset may set, the preset zone's own amount, else
 // the preset global zone's; the sum clamped to the generator's range.
-// Only for the generators RegionSynthesis carries.
+// Only for the generators RegionSynthesis carries, the volume envelope's
+// and scale tuning.
 int summedGenerator (const ZoneLevels& levels, int generator);
 
 // The synthesis data of one region, in model units. Its modulators are left

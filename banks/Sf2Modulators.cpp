@@ -76,7 +76,6 @@ List zoneModulators (const uint16_t (&global)[2], const uint16_t (&zone)[2], Rec
 const std::vector<Modulator>& defaultModulators()
 {
     static const std::vector<Modulator> defaults = {
-        { 0x0102, sf2::initialFilterFc, -2400, 0, 0 }, // note-on velocity, falling, to filter cutoff
         { 0x000d, sf2::vibLfoToPitch, 50, 0, 0 }, // channel pressure to vibrato depth
         { 0x0081, sf2::vibLfoToPitch, 50, 0, 0 }, // modulation wheel to vibrato depth
         { 0x0587, sf2::initialAttenuation, 960, 0, 0 }, // channel volume, concave, falling

@@ -9,7 +9,14 @@ namespace quenvar
 {
 // The standard's default modulators that the instrument plays: all of them
 // except velocity to attenuation, whose place the voice's velocity curve
-// keeps. Instrument modulators the same as one of them replace it.
+// keeps, and velocity to filter cutoff. Banks voice soft notes' brightness
+// themselves, for players that leave the cutoff alone as FluidSynth does:
+// FluidR3_GM by velocity layers with their own cutoffs, others by
+// overriding that default with an amount of 0 in its older form, which the
+// newer standard no longer counts as the same modulator. Applying it would
+// darken their soft notes a second time. A bank's own velocity to cutoff
+// modulator still plays. Instrument modulators the same as a default one
+// replace it.
 const std::vector<Modulator>& defaultModulators();
 
 // One record of a modulator table, as the file states it.

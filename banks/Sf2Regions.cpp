@@ -9,8 +9,6 @@ namespace quenvar
 {
 namespace
 {
-// What an envelope stage lasts when no zone gives it: -12000 timecents.
-constexpr float defaultStageSeconds = 0.0009766f;
 constexpr int64_t coarseOffsetUnit = 32768;
 
 struct SampleHeader
@@ -31,8 +29,7 @@ constexpr uint16_t romFlag = 0x8000;
 SampleHeader readSampleHeader (const Sf2Tables& tables, int index)
 {
     const uint8_t* p = tables.sampleHeader (index);
-    return { readU32 (p + 20), readU32 (p + 24), readU32 (p + 28), readU32 (p + 32),
-             readU32 (p + 36), p[40], (int8_t) p[41], readU16 (p + 42), readU16 (p + 44) };
+    return { readU32 (p + 20), readU32 (p + 24), readU32 (p + 28), readU32 (p + 32), readU32 (p + 36), p[40], (int8_t) p[41], readU16 (p + 42), readU16 (p + 44) };
 }
 
 // A left or right sample belongs to a pair only when its link names a sample
@@ -77,13 +74,14 @@ int summedValue (const ZoneLevels& levels, int generator)
     return levels.zone.amount (generator, 0) + presetPart;
 }
 
+// A volume envelope stage: the instrument level's time plus the preset
+// level's, within the standard's range. An instrument amount of -32768 is
+// no stage at all.
 float stageSeconds (const ZoneLevels& levels, int generator)
 {
-    if (levels.zone.has (generator))
-        return timecentsToSeconds (levels.zone.amounts[generator]);
-    if (levels.instrumentGlobal.has (generator))
-        return timecentsToSeconds (levels.instrumentGlobal.amounts[generator]);
-    return defaultStageSeconds;
+    if (instrumentValue (levels, generator, 0) == -32768)
+        return 0.0f;
+    return timecentsToSeconds (summedGenerator (levels, generator));
 }
 
 // A level's range: the zone's own, else its global zone's, else every
@@ -149,7 +147,7 @@ void applyPitch (const SampleHeader& header, const ZoneLevels& levels, Region& r
     region.pitchCorrection = header.pitchCorrection;
     region.coarseTune = summedValue (levels, sf2::coarseTune);
     region.fineTune = summedValue (levels, sf2::fineTune);
-    region.keytrack = (float) instrumentValue (levels, sf2::scaleTuning, 100);
+    region.keytrack = (float) summedGenerator (levels, sf2::scaleTuning);
 }
 
 void applyLevelsAndEnvelope (const ZoneLevels& levels, Region& region)
@@ -164,7 +162,7 @@ void applyLevelsAndEnvelope (const ZoneLevels& levels, Region& region)
     region.hold = stageSeconds (levels, sf2::holdVolEnv);
     region.decay = stageSeconds (levels, sf2::decayVolEnv);
     region.release = std::max (minimumRelease, stageSeconds (levels, sf2::releaseVolEnv));
-    region.sustainAttenuation = (float) instrumentValue (levels, sf2::sustainVolEnv, 0);
+    region.sustainAttenuation = (float) summedGenerator (levels, sf2::sustainVolEnv);
 }
 } // namespace
 

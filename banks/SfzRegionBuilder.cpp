@@ -128,7 +128,7 @@ std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, i
     setLevel (region, opcodes);
     setEnvelope (region, opcodes);
     setSampleWindow (definition, opcodes);
-    region.sfz = buildSfzExtras (opcodes, noteOffset);
+    region.setSfz (buildSfzExtras (opcodes, noteOffset));
     applySfzSynthesis (region);
     return definition;
 }

@@ -66,7 +66,7 @@ float hertzToAbsoluteCents (double hertz)
 
 void applySfzSynthesis (Region& region)
 {
-    const auto& x = region.sfz;
+    const auto& x = region.sfz();
     auto& synthesis = region.synthesis;
     const bool filtered = x.cutoff >= 0.0f;
     if (filtered)

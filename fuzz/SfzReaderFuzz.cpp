@@ -69,7 +69,7 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
     require (d.offset >= 0);
     require (d.loopMode == -1 || d.loopMode == 0 || d.loopMode == 1 || d.loopMode == 3);
 
-    const auto& x = r.sfz;
+    const auto& x = r.sfz();
     for (const auto key : { x.swLoKey, x.swHiKey, x.swLast, x.swDown, x.swUp, x.swPrevious, x.swDefault })
         require (key >= -1 && key <= 127);
     require (x.loChan >= 1 && x.hiChan <= 16 && x.seqLength >= 1 && x.seqPosition >= 1);

@@ -63,7 +63,7 @@ bool isSfzKeyswitch (const RegionList& regions, int key) noexcept
 {
     for (const auto& region : regions)
     {
-        const auto& x = region.sfz;
+        const auto& x = region.sfz();
         if (key == x.swLast || key == x.swDown || key == x.swUp)
             return true;
         if (hasNarrowKeyswitchRange (x) && x.swLoKey <= key && key <= x.swHiKey)
@@ -81,7 +81,7 @@ void keepSfzLayersThatSound (NoteLayers& layers,
     for (int i = 0; i < layers.count; ++i)
     {
         const auto& region = *layers.layers[(size_t) i].region;
-        const auto& x = region.sfz;
+        const auto& x = region.sfz();
         if (! fitsBeforeSequence (x, moment, state))
             continue;
 

@@ -99,7 +99,7 @@ void addControllerAmounts (const Region& region, const ChannelState* channel, En
 
 EnvelopeChange envelopeChange (const Region& region, const SfzNoteInput& note) noexcept
 {
-    const auto& x = region.sfz;
+    const auto& x = region.sfz();
     const float v = (float) note.velocity / 127.0f;
     EnvelopeChange change;
     change.delay = x.ampegVel2Delay * v;
@@ -115,7 +115,7 @@ EnvelopeChange envelopeChange (const Region& region, const SfzNoteInput& note) n
 
 float levelGain (const Region& region, const SfzNoteInput& note, const SfzNoteDraws& draws) noexcept
 {
-    const auto& x = region.sfz;
+    const auto& x = region.sfz();
     float decibels = x.ampKeytrack * (float) (note.key - x.ampKeycenter);
     if (x.ampRandom > 0.0f)
         decibels += x.ampRandom * draws.level;
@@ -153,7 +153,7 @@ SfzNoteDraws SfzNoteDraws::draw (SfzPlayState& state) noexcept
 
 SfzNoteStart shapeSfzNote (const Region& region, const SfzNoteInput& note, const SfzNoteDraws& draws) noexcept
 {
-    const auto& x = region.sfz;
+    const auto& x = region.sfz();
     SfzNoteStart start;
     if (x.ampVeltrackGiven || ! x.ampVelcurve.empty())
         start.velocityGain = sfzVelocityGain (x, note.velocity);

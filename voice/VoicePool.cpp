@@ -240,7 +240,7 @@ void VoicePool::chokeGroups (const NoteLayers& layers)
 {
     for (int i = 0; i < layers.count; ++i)
     {
-        const auto group = layers.layers[(size_t) i].region->sfz.group;
+        const auto group = layers.layers[(size_t) i].region->sfz().group;
         if (group == 0)
             continue;
 
@@ -248,10 +248,10 @@ void VoicePool::chokeGroups (const NoteLayers& layers)
         {
             auto* voice = orchestraVoice (v);
             const auto* region = voice->currentRegion();
-            if (! voice->isVoiceActive() || region == nullptr || region->sfz.offBy != group)
+            if (! voice->isVoiceActive() || region == nullptr || region->sfz().offBy != group)
                 continue;
 
-            if (region->sfz.offMode == SfzOffMode::fast)
+            if (region->sfz().offMode == SfzOffMode::fast)
                 fadeVoiceFor().fadeOutFrom (*voice, stealFadeSeconds);
             else
                 voice->releaseEvenIfOneShot();
@@ -268,7 +268,7 @@ void VoicePool::limitSfzPolyphony (NoteLayers& layers, int note, float velocity)
     int kept = 0;
     for (int i = 0; i < layers.count; ++i)
     {
-        const auto& x = layers.layers[(size_t) i].region->sfz;
+        const auto& x = layers.layers[(size_t) i].region->sfz();
         bool plays = true;
         uint64_t oldest = 0;
 
@@ -300,7 +300,7 @@ int VoicePool::notesOfGroup (int64_t group, int key, float atMostVelocity, uint6
     {
         const auto* voice = orchestraVoice (v);
         const auto* region = voice->currentRegion();
-        return voice->isVoiceActive() && region != nullptr && region->sfz.group == group
+        return voice->isVoiceActive() && region != nullptr && region->sfz().group == group
                && (key < 0 || voice->getCurrentlyPlayingNote() == key) && voice->noteVelocity() <= atMostVelocity;
     };
 

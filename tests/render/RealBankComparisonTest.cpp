@@ -32,16 +32,27 @@ constexpr double spectrumFrom = 0.1;
 constexpr double envelopeFor = heldSeconds + 0.3;
 
 // The aim for every case: within 3 dB of FluidSynth's spectral balance and
-// 2 dB of its level's course. Not every case is there yet (quieter notes of
-// some FluidR3_GM winds and brass, and its bowed strings' releases, are the
-// furthest), so the table counts the cases within the aim, and the test holds
-// each bank where it stands: its mean and its worst case may not grow.
+// 2 dB of its level's course.
 constexpr double spectralLimitDb = 3.0;
 constexpr double envelopeLimitDb = 2.0;
-constexpr double meanSpectralGuardDb = 2.0;
-constexpr double meanEnvelopeGuardDb = 3.0;
-constexpr double worstSpectralGuardDb = 5.5;
-constexpr double worstEnvelopeGuardDb = 7.5;
+
+// What each bank holds. FluidR3_GM meets the aim in every case. TimGM6mb's
+// layered string presets do not at their middle and high keys: one layer
+// plays a synthetic string recording up to 34 semitones below its pitch,
+// where linear interpolation leaves images that lift 8-16 kHz by 8-20 dB
+// (FluidSynth interpolates over four points; played with its linear
+// interpolation it shows the same lift), and FluidSynth scales every
+// initial attenuation by 0.4 as the sound cards the banks were made on did,
+// which balances the layers differently. That bank is held where it stands:
+// its count within the aim may not fall, its means and worst case not grow.
+struct BankAim
+{
+    const char* path;
+    int casesWithinAim; // all of them: each case is checked on its own
+    double meanSpectralDb, meanEnvelopeDb, worstSpectralDb, worstEnvelopeDb;
+};
+const BankAim fluidR3 { "/usr/share/sounds/sf2/FluidR3_GM.sf2", 60, 0.4, 0.8, spectralLimitDb, envelopeLimitDb };
+const BankAim timGm6mb { "/usr/share/sounds/sf2/TimGM6mb.sf2", 54, 1.3, 1.0, 4.8, 2.2 };
 
 struct Preset
 {
@@ -150,8 +161,9 @@ Distances compareSlot (const juce::AudioBuffer<float>& ours, const juce::AudioBu
                                         levelEnvelopeDb (theirs, start, envelopeLength, rate)) };
 }
 
-void compareBank (const juce::File& bank)
+void compareBank (const BankAim& aim)
 {
+    const juce::File bank (aim.path);
     if (! bank.existsAsFile())
     {
         std::cout << "[ figures  ] " << bank.getFullPathName() << " is not installed\n";
@@ -175,12 +187,18 @@ void compareBank (const juce::File& bank)
     const auto ours = renderWithProcessor (bank, sequence, length);
 
     std::cout << "[ figures  ] " << bank.getFileName() << ": distance to FluidSynth, dB (spectral | level envelope)\n";
+    const bool everyCase = aim.casesWithinAim == (int) cases.size();
     Distances worst, sum;
     int withinAim = 0;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const auto& c = cases[i];
         const auto d = compareSlot (ours, theirs, i);
+        if (everyCase)
+        {
+            EXPECT_LE (d.spectral, spectralLimitDb) << bank.getFileName() << " " << c.preset->name << " key " << c.key << " velocity " << c.velocity;
+            EXPECT_LE (d.envelope, envelopeLimitDb) << bank.getFileName() << " " << c.preset->name << " key " << c.key << " velocity " << c.velocity;
+        }
         std::cout << "[ figures  ]   " << std::left << std::setw (13) << c.preset->name << " key " << std::setw (3) << c.key
                   << " vel " << std::setw (3) << c.velocity << std::right << std::fixed << std::setprecision (2) << std::setw (7)
                   << d.spectral << " |" << std::setw (6) << d.envelope << "\n";
@@ -194,10 +212,11 @@ void compareBank (const juce::File& bank)
     std::cout << "[ figures  ] " << bank.getFileName() << ": mean " << mean.spectral << " | " << mean.envelope << ", worst "
               << worst.spectral << " | " << worst.envelope << "; " << withinAim << " of " << cases.size()
               << " cases within " << spectralLimitDb << " | " << envelopeLimitDb << std::endl;
-    EXPECT_LE (mean.spectral, meanSpectralGuardDb) << bank.getFileName();
-    EXPECT_LE (mean.envelope, meanEnvelopeGuardDb) << bank.getFileName();
-    EXPECT_LE (worst.spectral, worstSpectralGuardDb) << bank.getFileName();
-    EXPECT_LE (worst.envelope, worstEnvelopeGuardDb) << bank.getFileName();
+    EXPECT_GE (withinAim, aim.casesWithinAim) << bank.getFileName();
+    EXPECT_LE (mean.spectral, aim.meanSpectralDb) << bank.getFileName();
+    EXPECT_LE (mean.envelope, aim.meanEnvelopeDb) << bank.getFileName();
+    EXPECT_LE (worst.spectral, aim.worstSpectralDb) << bank.getFileName();
+    EXPECT_LE (worst.envelope, aim.worstEnvelopeDb) << bank.getFileName();
     std::cout.copyfmt (std::ios (nullptr));
 }
 } // namespace
@@ -206,8 +225,8 @@ TEST (RealBankComparison, OrchestralPresetsSoundAsFluidSynthPlaysThem)
 {
     if (! fluidSynthInstalled())
         GTEST_SKIP() << "fluidsynth is not installed";
-    compareBank (juce::File ("/usr/share/sounds/sf2/FluidR3_GM.sf2"));
-    compareBank (juce::File ("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+    compareBank (fluidR3);
+    compareBank (timGm6mb);
 }
 
 // The measure itself: blind to gain, not to timbre or timing.

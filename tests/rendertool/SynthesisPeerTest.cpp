@@ -424,18 +424,85 @@ TEST_F (SynthesisPeer, ModWheelDeepensTheVibratoOfAHeldNote)
     EXPECT_NEAR (deep.rateHz / peerDeep.rateHz, 1.0, 0.02);
 }
 
-TEST_F (SynthesisPeer, ABanksOwnVelocityToFilterModulatorDarkensSoftNotes)
+// Banks voice soft notes' brightness themselves: velocity lowers the cutoff
+// only through a bank's own modulator.
+TEST_F (SynthesisPeer, SoftNotesDarkenOnlyByABanksOwnVelocityToFilterModulator)
 {
-    // The same modulator as the default velocity-to-cutoff one, at twice
-    // its amount: it replaces the default.
-    const Bank bank { Source::noise, {}, { { 0x0102, sf2::initialFilterFc, -4800, 0, 0 } } };
-    for (const int velocity : { 20, 40 })
+    struct Case
     {
-        if (! render (bank, { 69, velocity, 3.0, {} }))
+        const char* what;
+        Bank bank;
+        int velocities[2];
+    };
+    const Case cases[] = {
+        // The same modulator as the standard's velocity to cutoff, at twice
+        // its amount.
+        { "own modulator", { Source::noise, {}, { { 0x0102, sf2::initialFilterFc, -4800, 0, 0 } }, {}, {} }, { 20, 40 } },
+        { "1.5 kHz cutoff, no modulator", { Source::noise, { W::gen (sf2::initialFilterFc, 9021) }, {}, {}, {} }, { 30, 64 } },
+    };
+    for (const auto& c : cases)
+        for (const int velocity : c.velocities)
+        {
+            if (! render (c.bank, { 69, velocity, 3.0, {} }))
+                return;
+            const auto mine = responseOf (ours, 2.9), peer = responseOf (theirs, 2.9);
+            printFigures (std::string (c.what) + ", velocity " + std::to_string (velocity) + " -3 dB point", mine.minus3dbPoint(), peer.minus3dbPoint(), "Hz");
+            EXPECT_LT (std::abs (std::log2 (mine.minus3dbPoint() / peer.minus3dbPoint())), 1.0 / 3.0) << c.what << " " << velocity;
+        }
+}
+
+// The preset level's volume envelope times add to the instrument's: attack,
+// hold, decay and release measured as FluidSynth plays them.
+TEST_F (SynthesisPeer, PresetLevelEnvelopeTimesAddToTheInstruments)
+{
+    const double heldSeconds = 1.5;
+    // The times a case checks, in seconds from note-on (release: from note-off).
+    using Times = std::vector<double>;
+    using Measure = Times (*) (const std::vector<double>& level, double top);
+    struct Case
+    {
+        const char* what;
+        std::vector<W::Generator> instrument, preset;
+        Measure measure;
+    };
+    // Each stage four times (two octaves) the instrument's own.
+    const Case cases[] = {
+        { "attack 0.05 s, preset x4: reaching -6 dB",
+          { W::gen (sf2::attackVolEnv, timecents (0.05)) },
+          { W::gen (sf2::attackVolEnv, 2400) },
+          [] (const std::vector<double>& level, double top)
+          { return Times { crossing (level, top - 6.0, true) }; } },
+        { "hold 0.05 s and decay 0.2 s, preset x4: hold end, decay by 6 dB",
+          { W::gen (sf2::holdVolEnv, timecents (0.05)), W::gen (sf2::decayVolEnv, timecents (0.2)), W::gen (sf2::sustainVolEnv, 600) },
+          { W::gen (sf2::holdVolEnv, 2400), W::gen (sf2::decayVolEnv, 2400) },
+          [] (const std::vector<double>& level, double top)
+          {
+              const double holdEnd = crossing (level, top - 0.5, false);
+              return Times { holdEnd, crossing (level, top - 6.0, false) - holdEnd };
+          } },
+        { "release 0.1 s, preset x4: release by 20 dB",
+          { W::gen (sf2::releaseVolEnv, timecents (0.1)) },
+          { W::gen (sf2::releaseVolEnv, 2400) },
+          [] (const std::vector<double>& level, double top)
+          { return Times { crossing (level, top - 20.0, false, 1.5) - 1.5 }; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (! render ({ Source::sine, c.instrument, {}, {}, c.preset }, { 69, 127, heldSeconds, {} }))
             return;
-        const auto mine = responseOf (ours, 2.9), peer = responseOf (theirs, 2.9);
-        printFigures ("velocity " + std::to_string (velocity) + " -3 dB point", mine.minus3dbPoint(), peer.minus3dbPoint(), "Hz");
-        EXPECT_LT (std::abs (std::log2 (mine.minus3dbPoint() / peer.minus3dbPoint())), 1.0 / 3.0) << velocity;
+        auto times = [&] (const juce::AudioBuffer<float>& audio)
+        {
+            const auto level = levelDb (audio, heldSeconds + 1.0);
+            return c.measure (level, *std::max_element (level.begin(), level.end()));
+        };
+        const auto mine = times (ours), peer = times (theirs);
+        for (size_t i = 0; i < mine.size(); ++i)
+        {
+            printFigures (c.what, mine[i] * 1000.0, peer[i] * 1000.0, "ms");
+            EXPECT_GT (peer[i], 0.0) << c.what;
+            EXPECT_NEAR (mine[i], peer[i], 0.010) << c.what;
+        }
     }
 }
 
@@ -512,6 +579,7 @@ TEST_F (SynthesisPeer, PitchGeneratorsAndFixedKeyAndVelocityAsFluidSynthReadsThe
         { "overriding root key", { Source::sine, { W::gen (sf2::overridingRootKey, 60) }, {}, {}, {} }, 69, 100 },
         { "scale tuning 50", { Source::sine, { W::gen (sf2::scaleTuning, 50) }, {}, {}, {} }, 81, 100 },
         { "scale tuning, global zone", { Source::sine, {}, {}, { W::gen (sf2::scaleTuning, 50) }, {} }, 81, 100 },
+        { "scale tuning, preset level adds", { Source::sine, { W::gen (sf2::scaleTuning, 80) }, {}, {}, { W::gen (sf2::scaleTuning, -30) } }, 81, 100 },
         { "coarse and fine tune, both levels", { Source::sine, { W::gen (sf2::coarseTune, 2), W::gen (sf2::fineTune, -30) }, {}, {}, { W::gen (sf2::fineTune, 10) } }, 69, 100 },
         { "fixed key", { Source::sine, { W::gen (sf2::keynum, 74) }, {}, {}, {} }, 69, 100 },
         { "fixed velocity", { Source::sine, { W::gen (sf2::velocity, 127) }, {}, {}, {} }, 69, 30 },

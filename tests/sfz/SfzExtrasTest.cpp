@@ -126,7 +126,7 @@ TEST (SfzExtras, OpcodesBecomeRegionData)
         SCOPED_TRACE (juce::String (c.text) + " -> " + c.fieldName);
         const auto regions = sfz.parse (juce::String ("<region> sample=a.wav ") + c.text);
         ASSERT_EQ (regions.size(), 1u);
-        EXPECT_NEAR (c.field (regions[0].region.sfz), c.expected, 1.0e-4);
+        EXPECT_NEAR (c.field (regions[0].region.sfz()), c.expected, 1.0e-4);
     }
 }
 
@@ -140,12 +140,12 @@ TEST (SfzExtras, KeysFollowTheControlOffsetsAndLevelsMerge)
                                     "<region> sample=a.wav\n"
                                     "<region> sample=b.wav cutoff=900 group=5");
     ASSERT_EQ (regions.size(), 2u);
-    EXPECT_EQ (regions[0].region.sfz.swLast, 36 + 11);
-    EXPECT_EQ (regions[0].region.sfz.swDefault, 36 + 11);
-    EXPECT_FLOAT_EQ (regions[0].region.sfz.cutoff, 800.0f);
-    EXPECT_EQ (regions[0].region.sfz.group, 2);
-    EXPECT_FLOAT_EQ (regions[1].region.sfz.cutoff, 900.0f);
-    EXPECT_EQ (regions[1].region.sfz.group, 5);
+    EXPECT_EQ (regions[0].region.sfz().swLast, 36 + 11);
+    EXPECT_EQ (regions[0].region.sfz().swDefault, 36 + 11);
+    EXPECT_FLOAT_EQ (regions[0].region.sfz().cutoff, 800.0f);
+    EXPECT_EQ (regions[0].region.sfz().group, 2);
+    EXPECT_FLOAT_EQ (regions[1].region.sfz().cutoff, 900.0f);
+    EXPECT_EQ (regions[1].region.sfz().group, 5);
 }
 
 TEST (SfzExtras, VelocityCurvePointsAreSortedAndLaterLevelsWin)
@@ -155,7 +155,7 @@ TEST (SfzExtras, VelocityCurvePointsAreSortedAndLaterLevelsWin)
                                     "<region> sample=a.wav amp_velcurve_1=0.1 amp_velcurve_64=0.5 amp_velcurve_128=1 amp_velcurve_x=1 amp_velcurve_=1");
     ASSERT_EQ (regions.size(), 1u);
     const std::vector<std::pair<uint8_t, float>> expected { { 1, 0.1f }, { 64, 0.5f }, { 127, 1.0f } };
-    EXPECT_EQ (regions[0].region.sfz.ampVelcurve, expected);
+    EXPECT_EQ (regions[0].region.sfz().ampVelcurve, expected);
 }
 
 TEST (SfzExtras, UsageCountsHonouredAndIgnoredOpcodesPerRegion)

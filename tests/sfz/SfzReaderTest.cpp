@@ -17,8 +17,8 @@ TEST (SfzReader, RegionsComeInTextOrderWithFreshDefaults)
     EXPECT_TRUE (regions[0].samplePath.endsWith ("1.wav"));
     EXPECT_TRUE (regions[1].samplePath.endsWith ("2.wav"));
     EXPECT_TRUE (regions[2].samplePath.endsWith ("3.wav"));
-    EXPECT_EQ (regions[1].region.sfz.trigger, SfzTrigger::release);
-    EXPECT_EQ (regions[2].region.sfz.trigger, SfzTrigger::attack);
+    EXPECT_EQ (regions[1].region.sfz().trigger, SfzTrigger::release);
+    EXPECT_EQ (regions[2].region.sfz().trigger, SfzTrigger::attack);
 
     const auto& second = regions[2];
     EXPECT_EQ (second.region.fineTune, 0);

@@ -219,8 +219,7 @@ TEST (SoundFontRegions, AddressOffsetsMoveTheWindowWithCoarseParts)
         b.sample.frames[i] = (int16_t) (i % 20000);
     b.sample.loopStart = 40000;
     b.sample.loopEnd = 60000;
-    b.instrumentZone = { G::gen (startOffset, 5), G::gen (startCoarse, 1), G::gen (endOffset, -100),
-                         G::gen (endCoarse, -0), G::gen (loopStartOffset, 10), G::gen (loopEndOffset, -10) };
+    b.instrumentZone = { G::gen (startOffset, 5), G::gen (startCoarse, 1), G::gen (endOffset, -100), G::gen (endCoarse, -0), G::gen (loopStartOffset, 10), G::gen (loopEndOffset, -10) };
     auto r = b.region();
     const int start = 5 + 32768;
     EXPECT_EQ (r.length, 70000 - 100 - start);
@@ -345,17 +344,26 @@ TEST (SoundFontRegions, PresetLevelAddsTuningAttenuationAndPan)
           { G::gen (coarseTune, 2), G::gen (fineTune, 10), G::gen (attenuation, 60), G::gen (pan, 0) },
           { G::gen (coarseTune, -12), G::gen (fineTune, 5), G::gen (attenuation, 40), G::gen (pan, 250) },
           {},
-          -10, 15, 100.0f, 25.0f },
+          -10,
+          15,
+          100.0f,
+          25.0f },
         { "preset global when the preset zone has none",
           { G::gen (coarseTune, 1) },
           {},
           { G::gen (coarseTune, 3), G::gen (fineTune, 7), G::gen (attenuation, -20), G::gen (pan, -500) },
-          4, 7, -20.0f, -50.0f },
+          4,
+          7,
+          -20.0f,
+          -50.0f },
         { "preset zone over preset global",
           {},
           { G::gen (coarseTune, 5), G::gen (pan, 100) },
           { G::gen (coarseTune, 3), G::gen (pan, -100) },
-          5, 0, 0.0f, 10.0f },
+          5,
+          0,
+          0.0f,
+          10.0f },
     };
 
     for (const auto& c : cases)
@@ -372,30 +380,64 @@ TEST (SoundFontRegions, PresetLevelAddsTuningAttenuationAndPan)
     }
 }
 
-TEST (SoundFontRegions, PresetLevelEnvelopeModeAndRootAreIgnored)
+TEST (SoundFontRegions, PresetLevelModeClassRootAndOffsetsAreIgnored)
 {
     OneRegionBank b;
-    b.presetZone = { G::gen (attack, 1200), G::gen (release, 2400), G::gen (sampleModes, 1), G::gen (exclusiveClass, 3),
-                     G::gen (rootKey, 10), G::gen (scaleTuning, 50), G::gen (startOffset, 10) };
+    b.presetZone = { G::gen (sampleModes, 1), G::gen (exclusiveClass, 3), G::gen (rootKey, 10), G::gen (startOffset, 10) };
     const auto r = b.region();
-    EXPECT_NEAR (r.attack, 0.0009766f, 1e-7);
-    EXPECT_EQ (r.release, 0.015f);
     EXPECT_EQ (r.loopMode, 0);
     EXPECT_EQ (r.exclusiveClass, 0);
     EXPECT_EQ (r.rootKey, 64);
-    EXPECT_EQ (r.keytrack, 100.0f);
     EXPECT_EQ (r.length, 1000);
+}
+
+// The preset level's volume envelope and scale tuning are relative: they add
+// to the instrument level's (or to the standard's default), the preset zone's
+// own over its global zone's, and the sum stays in the standard's range.
+TEST (SoundFontRegions, PresetLevelEnvelopeAndScaleTuningAddToTheInstruments)
+{
+    struct Case
+    {
+        const char* what;
+        Zone instrumentZone, presetZone, presetGlobal;
+        float Region::*field;
+        float expected;
+    };
+    const Case cases[] = {
+        { "release adds to the zone's", { G::gen (release, -1200) }, { G::gen (release, 2400) }, {}, &Region::release, 2.0f },
+        { "release adds to the default", {}, { G::gen (release, 10800) }, {}, &Region::release, 0.5f },
+        { "shortened release keeps its floor", { G::gen (release, -1200) }, { G::gen (release, -8000) }, {}, &Region::release, 0.015f },
+        { "attack from the preset global", { G::gen (attack, 0) }, {}, { G::gen (attack, 1200) }, &Region::attack, 2.0f },
+        { "preset zone over preset global", { G::gen (hold, 0) }, { G::gen (hold, -1200) }, { G::gen (hold, 1200) }, &Region::hold, 0.5f },
+        { "decay clamped to 8000", { G::gen (decay, 6000) }, { G::gen (decay, 6000) }, {}, &Region::decay, 101.59367f },
+        { "delay clamped to 5000", { G::gen (delay, 4000) }, { G::gen (delay, 2400) }, {}, &Region::delay, 17.959393f },
+        { "sustain adds", { G::gen (sustain, 300) }, { G::gen (sustain, 200) }, {}, &Region::sustainAttenuation, 500.0f },
+        { "sustain clamped to 1440", { G::gen (sustain, 1000) }, { G::gen (sustain, 1000) }, {}, &Region::sustainAttenuation, 1440.0f },
+        { "scale tuning adds", { G::gen (scaleTuning, 50) }, { G::gen (scaleTuning, 25) }, {}, &Region::keytrack, 75.0f },
+        { "scale tuning adds to the default", {}, { G::gen (scaleTuning, -100) }, {}, &Region::keytrack, 0.0f },
+        { "-32768 is no stage whatever the preset adds", { G::gen (attack, -32768) }, { G::gen (attack, 1200) }, {}, &Region::attack, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        OneRegionBank b;
+        b.instrumentZone = c.instrumentZone;
+        b.presetZone = c.presetZone;
+        b.presetGlobal = c.presetGlobal;
+        EXPECT_NEAR (b.region().*c.field, c.expected, c.expected * 1.0e-5f) << c.what;
+    }
 }
 
 TEST (SoundFontRegions, InstrumentGlobalGivesEnvelopeModeClassAndKeytrackOnly)
 {
     OneRegionBank b;
-    b.instrumentGlobal = { G::gen (delay, -1200), G::gen (attack, 0), G::gen (hold, 1200), G::gen (decay, 2400),
-                           G::gen (sustain, 300), G::gen (release, -2400), G::gen (sampleModes, 3),
-                           G::gen (scaleTuning, 50), G::gen (exclusiveClass, 7),
+    b.instrumentGlobal = { G::gen (delay, -1200), G::gen (attack, 0), G::gen (hold, 1200), G::gen (decay, 2400), G::gen (sustain, 300), G::gen (release, -2400), G::gen (sampleModes, 3), G::gen (scaleTuning, 50), G::gen (exclusiveClass, 7),
                            // not taken from the global zone:
-                           G::gen (coarseTune, 5), G::gen (attenuation, 100), G::gen (pan, 300),
-                           G::gen (rootKey, 20), G::gen (startOffset, 10) };
+                           G::gen (coarseTune, 5),
+                           G::gen (attenuation, 100),
+                           G::gen (pan, 300),
+                           G::gen (rootKey, 20),
+                           G::gen (startOffset, 10) };
     auto r = b.region();
     EXPECT_FLOAT_EQ (r.delay, 0.5f);
     EXPECT_FLOAT_EQ (r.attack, 1.0f);
@@ -413,8 +455,7 @@ TEST (SoundFontRegions, InstrumentGlobalGivesEnvelopeModeClassAndKeytrackOnly)
     EXPECT_EQ (r.length, 1000);
 
     // The zone's own values win over the global zone's.
-    b.instrumentZone = { G::gen (attack, 1200), G::gen (sampleModes, 1), G::gen (exclusiveClass, 2),
-                         G::gen (scaleTuning, 0), G::gen (sustain, 1440), G::gen (release, 0) };
+    b.instrumentZone = { G::gen (attack, 1200), G::gen (sampleModes, 1), G::gen (exclusiveClass, 2), G::gen (scaleTuning, 0), G::gen (sustain, 1440), G::gen (release, 0) };
     r = b.region();
     EXPECT_FLOAT_EQ (r.attack, 2.0f);
     EXPECT_EQ (r.loopMode, 1);
@@ -467,18 +508,10 @@ TEST (SoundFontRegions, ZoneOrderAndSkippingRules)
     // A stereo pair: two independent regions, in bag order; a zone without a
     // sample after the first bag is not a global zone; a bad sample index
     // (-1, the terminator, past it) makes no region.
-    const int pair = sf2.addInstrument ("Pair", { { G::keyRange (0, 10), G::sample (left) },
-                                                  { G::gen (attack, 1200) },
-                                                  { G::sample (-1) },
-                                                  { G::sample (2) },
-                                                  { G::sample (40) },
-                                                  { G::keyRange (20, 30), G::sample (right) } });
+    const int pair = sf2.addInstrument ("Pair", { { G::keyRange (0, 10), G::sample (left) }, { G::gen (attack, 1200) }, { G::sample (-1) }, { G::sample (2) }, { G::sample (40) }, { G::keyRange (20, 30), G::sample (right) } });
     const int other = sf2.addInstrument ("Other", { { G::keyRange (40, 50), G::sample (right) } });
 
-    sf2.addPreset ("Both", 0, 0, { { G::instrument (other) },
-                                   { G::instrument (99) },
-                                   { G::instrument (-1) },
-                                   { G::gen (coarseTune, 1) }, // the preset global zone, wherever it is
+    sf2.addPreset ("Both", 0, 0, { { G::instrument (other) }, { G::instrument (99) }, { G::instrument (-1) }, { G::gen (coarseTune, 1) }, // the preset global zone, wherever it is
                                    { G::gen (coarseTune, 7) }, // a second one is ignored
                                    { G::instrument (pair) } });
 

@@ -192,8 +192,10 @@ TEST (SoundFontSynthesis, WithoutBankModulatorsARegionHasTheDefaults)
     EXPECT_EQ (list, defaultModulators());
 
     // Velocity to attenuation is not among them: the velocity curve plays it.
+    // Nor velocity to cutoff: banks voice soft notes' brightness themselves.
     EXPECT_EQ (find (list, { 0x0502, sf2::initialAttenuation, 960, 0, 0 }), nullptr);
-    EXPECT_NE (find (list, { 0x0102, sf2::initialFilterFc, 0, 0, 0 }), nullptr);
+    EXPECT_EQ (find (list, { 0x0102, sf2::initialFilterFc, 0, 0, 0 }), nullptr);
+    EXPECT_NE (find (list, { 0x0081, sf2::vibLfoToPitch, 0, 0, 0 }), nullptr);
 }
 
 TEST (SoundFontSynthesis, ModulatorLevelsCombineAsTheStandardSays)

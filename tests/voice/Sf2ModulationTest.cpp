@@ -115,15 +115,15 @@ TEST (Sf2Modulation, DefaultModulatorsSumPerDestination)
     EXPECT_NEAR (modulation.offset (sf2::initialAttenuation), 2 * 960.0f * concaveOf (1.0f / 128.0f), 0.01f);
     EXPECT_NEAR (modulation.offset (sf2::pan), 0.0f, 1e-3f);
     EXPECT_EQ (modulation.offset (sf2::vibLfoToPitch), 0.0f);
-    // Full velocity barely closes the filter.
-    EXPECT_NEAR (modulation.offset (sf2::initialFilterFc), -2400.0f / 128.0f, 0.01f);
+    // Velocity leaves the cutoff alone.
+    EXPECT_EQ (modulation.offset (sf2::initialFilterFc), 0.0f);
 
     // Half velocity and half volume, the mod wheel up.
     channel.sources.velocity = 64;
     channel.controllers[7] = 64;
     channel.controllers[1] = 127;
     modulation.evaluate (run, channel.sources);
-    EXPECT_NEAR (modulation.offset (sf2::initialFilterFc), -1200.0f, 0.01f);
+    EXPECT_EQ (modulation.offset (sf2::initialFilterFc), 0.0f);
     EXPECT_NEAR (modulation.offset (sf2::initialAttenuation), 960.0f * (concaveOf (0.5f) + concaveOf (1.0f / 128.0f)), 0.01f);
     EXPECT_NEAR (modulation.offset (sf2::vibLfoToPitch), 50.0f * 127.0f / 128.0f, 0.01f);
 }

@@ -67,9 +67,8 @@ TEST (VoiceModulators, ControllerPathDefaultsApplyOnceAndOverridesAddTheirDiffer
         // Half the default's amount takes back half its move from power-on.
         { "volume at half", { { cc7, sf2::initialAttenuation, 480, 0, 0 } }, 7, 64, 8192, ModulationTarget::attenuationCb, -(halfCc7At64 - halfCc7At100) },
         { "pan at half", { { cc10, sf2::pan, 500, 0, 0 } }, 10, 0, 8192, ModulationTarget::pan, 0.1f * 500.0f },
-        // Not the same as a default: applies in full (beside the default
-        // velocity to cutoff, which takes 1/128 of its -2400 at velocity 127).
-        { "volume to cutoff", { { cc7, sf2::initialFilterFc, -1200, 0, 0 } }, 7, 64, 8192, ModulationTarget::cutoffCents, -1200.0f * Sf2Modulation::concave (0.5f) - 2400.0f / 128.0f },
+        // Not the same as a default: applies in full.
+        { "volume to cutoff", { { cc7, sf2::initialFilterFc, -1200, 0, 0 } }, 7, 64, 8192, ModulationTarget::cutoffCents, -1200.0f * Sf2Modulation::concave (0.5f) },
         { "mod wheel to vibrato", {}, 1, 127, 8192, ModulationTarget::vibLfoToPitch, 50.0f * 127.0f / 128.0f },
     };
 
@@ -89,7 +88,8 @@ TEST (VoiceModulators, ControllerPathDefaultsApplyOnceAndOverridesAddTheirDiffer
 
 TEST (VoiceModulators, FixedSourcesAreSummedAtNoteOnAndControllersFollowed)
 {
-    const auto list = withOwn ({});
+    // A bank's own velocity to cutoff beside the defaults.
+    const auto list = withOwn ({ { 0x0102, sf2::initialFilterFc, -2400, 0, 0 } });
     Channel channel;
     channel.sources.velocity = 64;
     VoiceModulators modulators;
