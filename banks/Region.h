@@ -79,10 +79,10 @@ struct Region
     enum class ControllerTarget : uint8_t
     {
         amplitudePercent, // amplitude_onccN
-        volumeDecibels,   // volume_onccN, gain_ccN
-        panPercent,       // pan_onccN
-        tuneCents,        // tune_onccN, pitch_onccN
-        delaySeconds,     // ampeg_delayccN, ampeg_delay_onccN ...
+        volumeDecibels, // volume_onccN, gain_ccN
+        panPercent, // pan_onccN
+        tuneCents, // tune_onccN, pitch_onccN
+        delaySeconds, // ampeg_delayccN, ampeg_delay_onccN ...
         attackSeconds,
         holdSeconds,
         decaySeconds,
@@ -90,12 +90,14 @@ struct Region
         sustainPercent,
     };
 
-    // The amount added at controller value 127, in proportion below it.
+    // The amount added at controller value 127, in proportion below it, or
+    // along curve number `curve` (*_curveccN; 0 is the straight line).
     struct ControllerAmount
     {
         ControllerTarget target = ControllerTarget::volumeDecibels;
         uint8_t controller = 0;
         float amount = 0.0f;
+        uint8_t curve = 0;
     };
 
     // The region plays only while the controller lies in lo..hi (loccN, hiccN).

@@ -8,7 +8,8 @@
 
 namespace quenvar::test
 {
-RenderRig::RenderRig (int channels) : numChannels (channels)
+RenderRig::RenderRig (int channels) :
+    numChannels (channels)
 {
     processor.prepareToPlay (sampleRate, blockSize);
 }
@@ -41,7 +42,8 @@ juce::AudioBuffer<float> RenderRig::blocks (int numBlocks, std::initializer_list
     return all;
 }
 
-ChangeCounter::ChangeCounter (juce::ChangeBroadcaster& source) : broadcaster (source)
+ChangeCounter::ChangeCounter (juce::ChangeBroadcaster& source) :
+    broadcaster (source)
 {
     broadcaster.addChangeListener (this);
 }
@@ -81,8 +83,7 @@ std::vector<Sf2Writer::Generator> envelopeGenerators (float release)
 {
     constexpr int noTime = -32768;
     const int releaseTimecents = release <= minimumRelease ? noTime : (int) std::lround (1200.0 * std::log2 (release));
-    return { Sf2Writer::gen (33, noTime), Sf2Writer::gen (34, noTime), Sf2Writer::gen (35, noTime),
-             Sf2Writer::gen (36, noTime), Sf2Writer::gen (38, releaseTimecents) };
+    return { Sf2Writer::gen (33, noTime), Sf2Writer::gen (34, noTime), Sf2Writer::gen (35, noTime), Sf2Writer::gen (36, noTime), Sf2Writer::gen (38, releaseTimecents) };
 }
 
 } // namespace
@@ -108,6 +109,41 @@ void loadBankFile (QuenvarAudioProcessor& processor, const juce::File& file)
     juce::String error;
     if (! processor.loadBank (file, error))
         ADD_FAILURE() << "loading " << file.getFullPathName() << ": " << error;
+}
+
+void waitForSfzInstrument (QuenvarAudioProcessor& processor, int index)
+{
+    const auto bank = processor.getCurrentBank();
+    for (int waited = 0; bank != nullptr && bank->sfz != nullptr && bank->sfz->builtList (index) == nullptr && waited < 5000;
+         waited += 10)
+        juce::Thread::sleep (10);
+}
+
+juce::AudioBuffer<float> renderSequence (const juce::File& bank, const juce::MidiMessageSequence& sequence, int length)
+{
+    RenderRig rig;
+    rig.setParameter ("reverbMix", 0.0f);
+    loadBankFile (rig.processor, bank);
+    waitForSfzInstrument (rig.processor);
+
+    juce::AudioBuffer<float> sound (2, length);
+    int next = 0;
+    for (int start = 0; start < length; start += RenderRig::blockSize)
+    {
+        const int count = std::min (RenderRig::blockSize, length - start);
+        juce::MidiBuffer midi;
+        for (; next < sequence.getNumEvents(); ++next)
+        {
+            const auto& message = sequence.getEventPointer (next)->message;
+            const int at = (int) std::lround (message.getTimeStamp() * RenderRig::sampleRate);
+            if (at >= start + count)
+                break;
+            midi.addEvent (message, at - start);
+        }
+        juce::AudioBuffer<float> view (sound.getArrayOfWritePointers(), 2, start, count);
+        rig.processor.processBlock (view, midi);
+    }
+    return sound;
 }
 
 juce::File sineInstruments (const std::vector<PresetEntry>& entries)
