@@ -96,8 +96,8 @@ struct Region
     {
         ControllerTarget target = ControllerTarget::volumeDecibels;
         uint8_t controller = 0;
-        float amount = 0.0f;
         uint8_t curve = 0;
+        float amount = 0.0f;
     };
 
     // The region plays only while the controller lies in lo..hi (loccN, hiccN).

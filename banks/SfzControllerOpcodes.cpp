@@ -86,7 +86,7 @@ float finiteAmount (const std::string& text)
 void addAmount (Region& region, const ControllerOpcodeName& name, const std::string& value)
 {
     if (region.numControllerAmounts < Region::maxControllerAmounts)
-        region.controllerAmounts[region.numControllerAmounts++] = { name.target, (uint8_t) name.controller, finiteAmount (value) };
+        region.controllerAmounts[region.numControllerAmounts++] = { name.target, (uint8_t) name.controller, 0, finiteAmount (value) };
 }
 
 Region::ControllerRange& rangeFor (Region& region, int controller, bool& found)
