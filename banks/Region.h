@@ -96,11 +96,13 @@ struct Region
         sustainPercent,
     };
 
-    // The amount added at controller value 127, in proportion below it.
+    // The amount added at controller value 127, in proportion below it, or
+    // along curve number `curve` (*_curveccN; 0 is the straight line).
     struct ControllerAmount
     {
         ControllerTarget target = ControllerTarget::volumeDecibels;
         uint8_t controller = 0;
+        uint8_t curve = 0;
         float amount = 0.0f;
     };
 

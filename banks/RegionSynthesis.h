@@ -8,9 +8,12 @@ namespace quenvar
 {
 // A delay-attack-hold-decay-sustain-release envelope in the model's units:
 // stage times in seconds, hold and decay scaled by key number as
-// 2^(keyScale * (60 - key) / 1200), sustain as a level 0..1.
+// 2^(keyScale * (60 - key) / 1200), sustain and start as levels 0..1.
 struct EnvelopeShape
 {
+    // The level held through the delay and from which the attack rises;
+    // SoundFont envelopes always start from 0.
+    float startLevel = 0.0f;
     float delay = 0.0f;
     float attack = 0.0f;
     float hold = 0.0f;

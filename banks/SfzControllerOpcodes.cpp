@@ -47,6 +47,11 @@ constexpr Prefix prefixes[] = {
     { "locc", ControllerOpcode::lo, Target::volumeDecibels },
     { "hicc", ControllerOpcode::hi, Target::volumeDecibels },
     { "set_cc", ControllerOpcode::start, Target::volumeDecibels },
+    { "amplitude_curvecc", ControllerOpcode::curve, Target::amplitudePercent },
+    { "volume_curvecc", ControllerOpcode::curve, Target::volumeDecibels },
+    { "pan_curvecc", ControllerOpcode::curve, Target::panPercent },
+    { "tune_curvecc", ControllerOpcode::curve, Target::tuneCents },
+    { "pitch_curvecc", ControllerOpcode::curve, Target::tuneCents },
 };
 
 // The controller number a name ends with: 1 to 3 digits, 0..127.
@@ -81,7 +86,7 @@ float finiteAmount (const std::string& text)
 void addAmount (Region& region, const ControllerOpcodeName& name, const std::string& value)
 {
     if (region.numControllerAmounts < Region::maxControllerAmounts)
-        region.controllerAmounts[region.numControllerAmounts++] = { name.target, (uint8_t) name.controller, finiteAmount (value) };
+        region.controllerAmounts[region.numControllerAmounts++] = { name.target, (uint8_t) name.controller, 0, finiteAmount (value) };
 }
 
 Region::ControllerRange& rangeFor (Region& region, int controller, bool& found)
@@ -108,6 +113,19 @@ void setRangeEnd (Region& region, const ControllerOpcodeName& name, const std::s
         (name.kind == ControllerOpcode::lo ? range.lo : range.hi) = midiValue (value);
 }
 
+// Curves come after every amount (the kinds sort so), and name the curve of
+// the amount with the same target and controller; without one they do nothing.
+void setCurve (Region& region, const ControllerOpcodeName& name, const std::string& value)
+{
+    const auto index = number (value);
+    for (uint8_t i = 0; i < region.numControllerAmounts; ++i)
+    {
+        auto& amount = region.controllerAmounts[i];
+        if (amount.target == name.target && amount.controller == name.controller)
+            amount.curve = (uint8_t) (index >= 0.0 && index <= 255.0 ? index : 0.0);
+    }
+}
+
 void addStart (Region& region, const ControllerOpcodeName& name, const std::string& value)
 {
     if (region.numControllerStarts < Region::maxControllerStarts)
@@ -117,6 +135,10 @@ void addStart (Region& region, const ControllerOpcodeName& name, const std::stri
 
 std::optional<ControllerOpcodeName> controllerOpcodeNamed (std::string_view name)
 {
+    // Every prefix ends in "cc" and most opcodes have none: one search
+    // spares them the comparison with every prefix.
+    if (name.find ("cc") == std::string_view::npos)
+        return std::nullopt;
     for (const auto& prefix : prefixes)
         if (name.substr (0, prefix.text.size()) == prefix.text)
             if (const auto controller = controllerNumber (name.substr (prefix.text.size())))
@@ -145,6 +167,9 @@ void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region)
                 break;
             case ControllerOpcode::start:
                 addStart (region, name, *value);
+                break;
+            case ControllerOpcode::curve:
+                setCurve (region, name, *value);
                 break;
         }
     }

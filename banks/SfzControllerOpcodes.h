@@ -20,6 +20,7 @@ enum class ControllerOpcode : uint8_t
     lo, // loccN
     hi, // hiccN
     start, // set_ccN
+    curve, // *_curveccN: the curve an amount of the same target and controller follows
 };
 
 struct ControllerOpcodeName

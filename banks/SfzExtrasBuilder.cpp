@@ -151,7 +151,8 @@ void readPlayback (const Reader& in, SfzRegionExtras& x)
     auto loopMode = in.word (Opcode::loopMode);
     if (loopMode.empty())
         loopMode = in.word (Opcode::loopmodeOld);
-    x.oneShot = loopMode == "one_shot";
+    // A counted sample plays its passes to the end whatever note-off does.
+    x.oneShot = loopMode == "one_shot" || x.count > 0;
     x.group = in.whole (Opcode::group, 0, -(1LL << 40), 1LL << 40);
     x.offBy = in.whole (Opcode::offBy, 0, -(1LL << 40), 1LL << 40);
     x.offMode = in.word (Opcode::offMode) == "normal" ? SfzOffMode::normal : SfzOffMode::fast;

@@ -50,11 +50,29 @@ int chosenLoopMode (const SfzRegionDef& definition, const SampleBuffer& sample)
     return definition.loopMode;
 }
 
+// "count" plays the whole window so many times: a loop over all of it,
+// whose passes the voice counts. Once needs no loop.
+bool applyCountedLoop (const SfzRegionDef& definition, Region& region)
+{
+    const auto count = definition.region.sfz().count;
+    if (count <= 0)
+        return false;
+    if (count > 1 && region.length >= 2)
+    {
+        region.loopEnd = region.length;
+        region.loopMode = (uint8_t) LoopMode::continuous;
+    }
+    return true;
+}
+
 void applyLoop (const SfzRegionDef& definition, const SampleBuffer& sample, int64_t first, Region& region)
 {
     region.loopStart = 0;
     region.loopEnd = 0;
     region.loopMode = 0;
+
+    if (applyCountedLoop (definition, region))
+        return;
 
     const int mode = chosenLoopMode (definition, sample);
     if (mode == 0)

@@ -1,5 +1,6 @@
 #include "SfzOpcodes.h"
 
+#include "SfzControllerOpcodes.h"
 #include "SfzText.h"
 
 #include <juce_core/juce_core.h>
@@ -124,7 +125,7 @@ constexpr OpcodeName opcodeNames[] = {
     { "amplitude", Opcode::amplitude, true },
     { "bend_down", Opcode::bendDown, true },
     { "bend_up", Opcode::bendUp, true },
-    { "count", Opcode::count, false },
+    { "count", Opcode::count, true },
     { "cutoff", Opcode::cutoff, true },
     { "default_path", Opcode::defaultPath, true },
     { "delay", Opcode::delay, true },
@@ -140,7 +141,7 @@ constexpr OpcodeName opcodeNames[] = {
     { "fileg_depth", Opcode::filegDepth, true },
     { "fileg_hold", Opcode::filegHold, true },
     { "fileg_release", Opcode::filegRelease, true },
-    { "fileg_start", Opcode::filegStart, false },
+    { "fileg_start", Opcode::filegStart, true },
     { "fileg_sustain", Opcode::filegSustain, true },
     { "filtype", Opcode::filtypeOld, true },
     { "group", Opcode::group, true },
@@ -179,7 +180,7 @@ constexpr OpcodeName opcodeNames[] = {
     { "pitcheg_depth", Opcode::pitchegDepth, true },
     { "pitcheg_hold", Opcode::pitchegHold, true },
     { "pitcheg_release", Opcode::pitchegRelease, true },
-    { "pitcheg_start", Opcode::pitchegStart, false },
+    { "pitcheg_start", Opcode::pitchegStart, true },
     { "pitcheg_sustain", Opcode::pitchegSustain, true },
     { "polyphony", Opcode::polyphony, true },
     { "resonance", Opcode::resonance, true },
@@ -290,6 +291,8 @@ bool isHonoured (std::string_view name)
 {
     constexpr std::string_view velcurve = "amp_velcurve_";
     if (name.substr (0, velcurve.size()) == velcurve)
+        return true;
+    if (controllerOpcodeNamed (name))
         return true;
     const auto* entry = entryNamed (name);
     return entry != nullptr && entry->honoured;

@@ -146,8 +146,9 @@ private:
     std::vector<VelcurvePoint> velcurvePoints;
 };
 
-// Whether the player acts on an opcode today; false for the opcodes kept
-// only as data for the voice pool and for names the reader does not know.
+// Whether the player acts on an opcode today: the named opcodes above,
+// amp_velcurve_N and the controller opcodes; false for names the reader
+// does not know.
 bool isHonoured (std::string_view name);
 
 // Conversions from opcode values to the instrument model's units. Every

@@ -1,6 +1,7 @@
 #include "SfzReader.h"
 
 #include "SfzControllerOpcodes.h"
+#include "SfzCurves.h"
 #include "SfzOpcodes.h"
 #include "SfzPreprocessor.h"
 #include "SfzRegionBuilder.h"
@@ -10,6 +11,30 @@ namespace quenvar
 {
 namespace
 {
+bool namesACurveOf (const Region& region, const SfzCurves& curves)
+{
+    for (int i = 0; i < region.numControllerAmounts; ++i)
+        if (curves.find (region.controllerAmounts[(size_t) i].curve) != nullptr)
+            return true;
+    return false;
+}
+
+// <curve> headers usually come after the regions that use them, so the
+// curves are handed to the regions once the whole text is read.
+void shareCurves (SfzCurves curves, std::vector<SfzRegionDef>& definitions)
+{
+    if (curves.empty())
+        return;
+    const auto shared = std::make_shared<const SfzCurves> (std::move (curves));
+    for (auto& definition : definitions)
+        if (namesACurveOf (definition.region, *shared))
+        {
+            auto extras = definition.region.sfz();
+            extras.curves = shared;
+            definition.region.setSfz (std::move (extras));
+        }
+}
+
 std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, size_t workLimit, SfzOpcodeUsage* usage)
 {
     SfzPreprocessor preprocessor (source, workLimit);
@@ -17,16 +42,23 @@ std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, 
     const auto sampleFolder = file.getParentDirectory();
 
     std::vector<SfzRegionDef> definitions;
-    tokenizeSfz (text, [&] (const SfzHeaderLevels& levels)
-                 {
-                     if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), sampleFolder))
-                     {
-                         sfz::readControllerOpcodes (levels, definition->region);
-                         definitions.push_back (std::move (*definition));
-                         if (usage != nullptr)
-                             usage->count (levels);
-                     }
-                 });
+    SfzCurves curves;
+    tokenizeSfz (
+        text,
+        [&] (const SfzHeaderLevels& levels)
+        {
+            if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), sampleFolder))
+            {
+                sfz::readControllerOpcodes (levels, definition->region);
+                definitions.push_back (std::move (*definition));
+                if (usage != nullptr)
+                    usage->count (levels);
+            }
+        },
+        [&] (const SfzOpcodeMap& header)
+        { curves.add (header); });
+
+    shareCurves (std::move (curves), definitions);
     return definitions;
 }
 } // namespace

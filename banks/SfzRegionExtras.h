@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace quenvar
 {
+class SfzCurves;
+
 // When a region sounds.
 enum class SfzTrigger : uint8_t
 {
@@ -111,7 +114,7 @@ struct SfzRegionExtras
 
     // Playback.
     int64_t offsetRandom = 0; // frames, up to this many added to offset
-    int32_t count = 0; // times the sample plays; 0 = as its loop mode says
+    int32_t count = 0; // times the whole window plays, one after the other; 0 = as its loop mode says
     bool oneShot = false; // plays to its end whatever note-off does
     int64_t group = 0;
     int64_t offBy = 0; // a region of this group starting silences this one
@@ -129,5 +132,9 @@ struct SfzRegionExtras
     uint8_t filKeycenter = 60;
     SfzEnvelope fileg;
     SfzEnvelope pitcheg;
+
+    // The instrument's <curve> headers, shared by its regions; set only for
+    // a region whose controllers name a curve (see sfzCurveAt).
+    std::shared_ptr<const SfzCurves> curves;
 };
 } // namespace quenvar

@@ -34,11 +34,10 @@ bool moves (const SfzEnvelope& envelope)
     return envelope.depth != 0.0f;
 }
 
-// The model has no start level for the modulation envelope: fileg_start and
-// pitcheg_start are left out.
 EnvelopeShape shapeOf (const SfzEnvelope& envelope)
 {
     EnvelopeShape shape;
+    shape.startLevel = std::clamp (envelope.start / 100.0f, 0.0f, 1.0f);
     shape.delay = envelope.delay;
     shape.attack = envelope.attack;
     shape.hold = envelope.hold;

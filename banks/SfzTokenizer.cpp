@@ -39,7 +39,11 @@ size_t valueEnd (const std::string& line, size_t position)
 class Tokenizer
 {
 public:
-    explicit Tokenizer (const std::function<void (const SfzHeaderLevels&)>& callback) : regionEnded (callback) {}
+    Tokenizer (const std::function<void (const SfzHeaderLevels&)>& regionCallback,
+               const std::function<void (const SfzOpcodeMap&)>& curveCallback) :
+        regionEnded (regionCallback), curveEnded (curveCallback)
+    {
+    }
 
     void readLine (const std::string& line)
     {
@@ -75,8 +79,12 @@ public:
         }
     }
 
-    void flushRegion()
+    void flush()
     {
+        if (curvePending && curveEnded)
+            curveEnded (curve);
+        curvePending = false;
+
         if (! regionPending)
             return;
         regionPending = false;
@@ -86,7 +94,7 @@ public:
 private:
     void header (const std::string& name)
     {
-        flushRegion();
+        flush();
 
         if (name == "control")
         {
@@ -116,6 +124,12 @@ private:
             regionPending = true;
             current = &levels.region;
         }
+        else if (name == "curve")
+        {
+            curve.clear();
+            curvePending = true;
+            current = &curve;
+        }
         else
         {
             current = nullptr;
@@ -123,15 +137,20 @@ private:
     }
 
     const std::function<void (const SfzHeaderLevels&)>& regionEnded;
+    const std::function<void (const SfzOpcodeMap&)>& curveEnded;
     SfzHeaderLevels levels;
+    SfzOpcodeMap curve;
     SfzOpcodeMap* current = nullptr;
     bool regionPending = false;
+    bool curvePending = false;
 };
 } // namespace
 
-void tokenizeSfz (const std::string& text, const std::function<void (const SfzHeaderLevels&)>& regionEnded)
+void tokenizeSfz (const std::string& text,
+                  const std::function<void (const SfzHeaderLevels&)>& regionEnded,
+                  const std::function<void (const SfzOpcodeMap&)>& curveEnded)
 {
-    Tokenizer tokenizer (regionEnded);
+    Tokenizer tokenizer (regionEnded, curveEnded);
 
     size_t start = 0;
     while (start <= text.size())
@@ -147,6 +166,6 @@ void tokenizeSfz (const std::string& text, const std::function<void (const SfzHe
         start = end + 1;
     }
 
-    tokenizer.flushRegion();
+    tokenizer.flush();
 }
 } // namespace quenvar

@@ -19,6 +19,10 @@ struct SfzHeaderLevels
 // Second stage of the SFZ reader: reads headers and opcode=value pairs from
 // preprocessed text, keeps the header levels with their clearing rules, and
 // calls regionEnded once for every region, when the next header or the end
-// of the text closes it, with the levels as they are at that moment.
-void tokenizeSfz (const std::string& text, const std::function<void (const SfzHeaderLevels&)>& regionEnded);
+// of the text closes it, with the levels as they are at that moment. A
+// <curve> header's opcodes stand apart from the levels: curveEnded, when
+// given, is called with them once the curve is closed in the same way.
+void tokenizeSfz (const std::string& text,
+                  const std::function<void (const SfzHeaderLevels&)>& regionEnded,
+                  const std::function<void (const SfzOpcodeMap&)>& curveEnded = {});
 } // namespace quenvar

@@ -4,7 +4,9 @@
 //
 // The input is cut at NUL bytes into up to four files, held in memory so
 // that a run touches no disk: "main.sfz" (parsed), "a.sfzh", "sub/b.sfzh"
-// and "sub/c.sfz" (reachable through "#include").
+// and "sub/c.sfz" (reachable through "#include"). <curve> headers and the
+// curves controllers name are read with the regions.
+#include "banks/SfzCurves.h"
 #include "banks/SfzReader.h"
 
 #include <cmath>
@@ -76,6 +78,13 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
     require (std::isfinite (x.cutoff) && std::isfinite (x.ampVeltrack) && std::isfinite (x.fileg.depth));
     for (const auto& [velocity, gain] : x.ampVelcurve)
         require (velocity <= 127 && gain >= 0.0f && gain <= 1.0f);
+    require (x.count >= 0);
+    require (x.fileg.start >= 0.0f && x.fileg.start <= 100.0f && x.pitcheg.start >= 0.0f && x.pitcheg.start <= 100.0f);
+
+    // Whatever curve an amount names, every controller value reads finite.
+    for (int i = 0; i < r.numControllerAmounts; ++i)
+        for (const int value : { 0, 1, 64, 127 })
+            require (std::isfinite (quenvar::sfzCurveAt (x, r.controllerAmounts[(size_t) i].curve, value)));
 }
 } // namespace
 

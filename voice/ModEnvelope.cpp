@@ -12,7 +12,8 @@ void ModEnvelope::start (const EnvelopeShape& shape, int key, double sampleRate)
     decaySamples = EnvelopeShape::keyScaled (shape.decay, shape.keynumToDecay, key) * sampleRate;
     releaseSamples = shape.release * sampleRate;
     sustainLevel = std::clamp (shape.sustainLevel, 0.0f, 1.0f);
-    value = 0.0f;
+    startLevel = std::clamp (shape.startLevel, 0.0f, 1.0f);
+    value = startLevel;
     enter (Stage::delay);
 }
 
@@ -68,10 +69,10 @@ float ModEnvelope::next (int numSamples) noexcept
         switch (current)
         {
             case Stage::delay:
-                value = 0.0f;
+                value = startLevel;
                 break;
             case Stage::attack:
-                value = (float) done;
+                value = (float) (startLevel + done * (1.0 - startLevel));
                 break;
             case Stage::hold:
                 value = 1.0f;

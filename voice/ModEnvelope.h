@@ -4,8 +4,9 @@
 
 namespace quenvar
 {
-// The modulation envelope, advanced once per control block: delay, a linear
-// attack from 0 to 1, hold, then decay and release that fall linearly in
+// The modulation envelope, advanced once per control block: delay at the
+// start level (0 unless the shape gives one), a linear attack from there to
+// 1, hold, then decay and release that fall linearly in
 // the normalised level, as the standard has it for this envelope: a decay
 // stage time is the time a fall over the whole range would take, so the
 // decay to sustain level s lasts decay x (1 - s), and a release from level l
@@ -42,6 +43,7 @@ private:
     // Stage lengths in samples.
     double delaySamples = 0.0, attackSamples = 0.0, holdSamples = 0.0, decaySamples = 0.0, releaseSamples = 0.0;
     float sustainLevel = 1.0f;
+    float startLevel = 0.0f;
 
     Stage current = Stage::finished;
     double elapsed = 0.0; // samples into the current stage

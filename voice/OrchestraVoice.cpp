@@ -3,6 +3,7 @@
 #include "ControllerCurves.h"
 #include "RegionChoice.h"
 #include "SampleReader.h"
+#include "banks/SfzCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ ControllerEffect controllerEffect (const Region& region, const ChannelState& cha
     for (int i = 0; i < region.numControllerAmounts; ++i)
     {
         const auto& a = region.controllerAmounts[(size_t) i];
-        const float scaled = a.amount * (float) regionControllerValue (region, channel, a.controller) / 127.0f;
+        const float scaled = a.amount * sfzCurveAt (region.sfz, a.curve, regionControllerValue (region, channel, a.controller));
         switch (a.target)
         {
             case Region::ControllerTarget::amplitudePercent:
@@ -164,6 +165,7 @@ void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
         playing.velocityGain = sfzStart.velocityGain;
     playing.regionGain *= sfzStart.gain;
     playing.oneShot = sfzStart.oneShot;
+    playing.passesLeft = sfzStart.passes;
     playing.startDelaySamples = sfzStart.delaySamples;
     playing.extraCents = sfzStart.cents;
     playing.modulation.start (region, key, midiVelocity, playing.channel, envelopeRate());
@@ -378,6 +380,19 @@ bool OrchestraVoice::mixRun (const float* run, int count, float* left, float* ri
     return true;
 }
 
+// A counted loop (SFZ count) may wrap at most once per run, so that each
+// wrap is seen and the last pass is read without the loop: runs stay within
+// the loop's length at the note's pitch, with an octave to spare for what
+// the modulation adds.
+int OrchestraVoice::countedRunLength (int wanted) const noexcept
+{
+    if (playing.passesLeft <= 1 || playing.region == nullptr)
+        return wanted;
+    const double loopLength = playing.region->loopEnd - playing.region->loopStart;
+    const double framesPerSample = 2.0 * std::max (playing.pitchRatio, 1.0e-9);
+    return (int) std::clamp (loopLength / framesPerSample, 1.0, (double) wanted);
+}
+
 void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     auto& envelope = playing.envelope;
@@ -424,9 +439,12 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     float run[runLength];
     for (int done = 0; done < numSamples;)
     {
-        const int wanted = std::min (length, numSamples - done);
+        const int wanted = countedRunLength (std::min (length, numSamples - done));
         const double step = moving ? updateControl (wanted) : playing.pitchRatio;
-        const int got = SampleReader::read (r, looping, playing.position, step, run, wanted, interpolation);
+        const double before = playing.position;
+        const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, step, run, wanted, interpolation);
+        if (playing.passesLeft > 1 && playing.position < before)
+            --playing.passesLeft;
         modulation.shape (run, got);
 
         const bool panMoves = playing.leftPan.isRamping() || playing.rightPan.isRamping();

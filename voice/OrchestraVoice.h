@@ -1,13 +1,13 @@
 #pragma once
 
-#include "banks/OrchestraSound.h"
-#include "banks/SF2File.h"
 #include "ChannelState.h"
 #include "GainRamp.h"
 #include "Interpolation.h"
 #include "SfzNoteShaping.h"
 #include "VoiceEnvelope.h"
 #include "VoiceModulation.h"
+#include "banks/OrchestraSound.h"
+#include "banks/SF2File.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -108,6 +108,7 @@ private:
     // The step through the recording for the next control block of
     // `numSamples`: the note's pitch with the envelope's and LFOs' moves.
     double updateControl (int numSamples) noexcept;
+    int countedRunLength (int wanted) const noexcept;
     template <bool panMoves>
     bool mixRun (const float* run, int count, float* left, float* right) noexcept;
 
@@ -150,6 +151,7 @@ private:
         GainRamp controllerGain;
         bool released = false; // a note-off started the release
         bool oneShot = false; // note-off leaves it playing to its end
+        int32_t passesLeft = 0; // passes of a counted loop still to start, the current one included; 0 = not counted
         int64_t startDelaySamples = 0; // silent output samples before the region starts
         double extraCents = 0.0; // a random pitch drawn at note-on
         VoiceEnvelope envelope;

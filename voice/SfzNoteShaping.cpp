@@ -1,6 +1,7 @@
 #include "SfzNoteShaping.h"
 
 #include "RegionChoice.h"
+#include "banks/SfzCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ void addControllerAmounts (const Region& region, const ChannelState* channel, En
     {
         const auto& a = region.controllerAmounts[(size_t) i];
         const int value = channel != nullptr ? regionControllerValue (region, *channel, a.controller) : 0;
-        const float scaled = a.amount * (float) value / 127.0f;
+        const float scaled = a.amount * sfzCurveAt (region.sfz, a.curve, value);
         switch (a.target)
         {
             case Target::delaySeconds:
@@ -173,6 +174,8 @@ SfzNoteStart shapeSfzNote (const Region& region, const SfzNoteInput& note, const
     start.envelope = envelopeChange (region, note);
     // A release trigger has no key left to lift: unless it loops, it plays to its end.
     start.oneShot = x.oneShot || (note.releaseTrigger && (region.loopMode & 1) == 0);
+    if (x.count > 1 && region.loopMode == (uint8_t) LoopMode::continuous)
+        start.passes = x.count;
     return start;
 }
 } // namespace quenvar

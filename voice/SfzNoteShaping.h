@@ -23,6 +23,9 @@ struct SfzNoteStart
     int64_t delaySamples = 0; // delay, delay_random: output samples before the region starts
     EnvelopeChange envelope; // ampeg_start, ampeg_vel2*, ampeg_*ccN
     bool oneShot = false; // plays to its end; note-off does not release it
+    // Times the region's loop is played through before the recording ends
+    // (count); 0 when the loop mode alone decides.
+    int32_t passes = 0;
 };
 
 // The random numbers (each 0..1) one note draws. The two sides of a stereo

@@ -264,11 +264,7 @@ std::pair<float, float> sfzLevels (const juce::String& opcodes, int controller20
     rig.setParameter ("gain", 0.0f);
     rig.setParameter ("reverbMix", 0.0f);
     loadBankFile (rig.processor, fixture.folder());
-    // The loader builds an SFZ instrument's regions off the audio thread.
-    const auto bank = rig.processor.getCurrentBank();
-    for (int waited = 0; bank != nullptr && bank->sfz != nullptr && bank->sfz->builtList (0) == nullptr && waited < 5000;
-         waited += 10)
-        juce::Thread::sleep (10);
+    waitForSfzInstrument (rig.processor);
 
     const auto sound = setController ? rig.blocks (3, { { cc (20, controller20), 0 }, { keyDown (60), 0 } })
                                      : rig.blocks (3, { { keyDown (60), 0 } });
@@ -297,7 +293,15 @@ TEST (ChannelControllers, SfzControllerOpcodesFollowTheirController)
                            Case { "pan_oncc20=-100", 0, 1.0f, 1.0f },
                            Case { "locc20=64 hicc20=127", 0, 0.0f, 0.0f },
                            Case { "locc20=64 hicc20=127", 100, 1.0f, 1.0f },
-                           Case { "locc20=0 hicc20=63", 100, 0.0f, 0.0f } })
+                           Case { "locc20=0 hicc20=63", 100, 0.0f, 0.0f },
+                           // A curve shapes the controller's move: built in
+                           // (4 is squared), or from a <curve> header, whose
+                           // points are joined by straight lines.
+                           Case { "amplitude_oncc20=-50 amplitude_curvecc20=4", 64, 1.0f - 0.5f * std::pow (64.0f / 127.0f, 2.0f), 1.0f - 0.5f * std::pow (64.0f / 127.0f, 2.0f) },
+                           Case { "amplitude_oncc20=-50 amplitude_curvecc20=9 <curve> curve_index=9 v032=1", 64, 0.5f, 0.5f },
+                           Case { "amplitude_oncc20=-50 amplitude_curvecc20=9 <curve> curve_index=9 v032=1", 16, 0.75f, 0.75f },
+                           Case { "pan_oncc20=100 pan_curvecc20=9 <curve> curve_index=9 v127=0 v000=1", 127, 1.0f, 1.0f },
+                           Case { "pan_oncc20=100 pan_curvecc20=9 <curve> curve_index=9 v127=0 v000=1", 0, 0.0f, 1.0f } })
     {
         const auto levels = sfzLevels (c.opcodes, c.value);
         EXPECT_NEAR (levels.first / plain.first, c.left, 1.0e-4f) << c.opcodes << " at " << c.value;

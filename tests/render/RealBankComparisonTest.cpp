@@ -117,33 +117,6 @@ juce::File writeMidiFile (const juce::MidiMessageSequence& sequence, const juce:
     return file;
 }
 
-// The processor playing the sequence block by block, as a host would.
-juce::AudioBuffer<float> renderWithProcessor (const juce::File& bank, const juce::MidiMessageSequence& sequence, int length)
-{
-    RenderRig rig;
-    rig.setParameter ("reverbMix", 0.0f);
-    loadBankFile (rig.processor, bank);
-
-    juce::AudioBuffer<float> sound (2, length);
-    int next = 0;
-    for (int start = 0; start < length; start += RenderRig::blockSize)
-    {
-        const int count = std::min (RenderRig::blockSize, length - start);
-        juce::MidiBuffer midi;
-        for (; next < sequence.getNumEvents(); ++next)
-        {
-            const auto& message = sequence.getEventPointer (next)->message;
-            const int at = (int) std::lround (message.getTimeStamp() * rate);
-            if (at >= start + count)
-                break;
-            midi.addEvent (message, at - start);
-        }
-        juce::AudioBuffer<float> view (sound.getArrayOfWritePointers(), 2, start, count);
-        rig.processor.processBlock (view, midi);
-    }
-    return sound;
-}
-
 struct Distances
 {
     double spectral = 0.0, envelope = 0.0;
@@ -184,7 +157,7 @@ void compareBank (const BankAim& aim)
     theirs.clear();
     for (int channel = 0; channel < 2; ++channel)
         theirs.copyFrom (channel, 0, peer.wav.audio, std::min (channel, peer.wav.audio.getNumChannels() - 1), 0, std::min (length, peer.wav.audio.getNumSamples()));
-    const auto ours = renderWithProcessor (bank, sequence, length);
+    const auto ours = renderSequence (bank, sequence, length);
 
     std::cout << "[ figures  ] " << bank.getFileName() << ": distance to FluidSynth, dB (spectral | level envelope)\n";
     const bool everyCase = aim.casesWithinAim == (int) cases.size();

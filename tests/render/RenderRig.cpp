@@ -113,6 +113,41 @@ void loadBankFile (QuenvarAudioProcessor& processor, const juce::File& file)
         ADD_FAILURE() << "loading " << file.getFullPathName() << ": " << error;
 }
 
+void waitForSfzInstrument (QuenvarAudioProcessor& processor, int index)
+{
+    const auto bank = processor.getCurrentBank();
+    for (int waited = 0; bank != nullptr && bank->sfz != nullptr && bank->sfz->builtList (index) == nullptr && waited < 5000;
+         waited += 10)
+        juce::Thread::sleep (10);
+}
+
+juce::AudioBuffer<float> renderSequence (const juce::File& bank, const juce::MidiMessageSequence& sequence, int length)
+{
+    RenderRig rig;
+    rig.setParameter ("reverbMix", 0.0f);
+    loadBankFile (rig.processor, bank);
+    waitForSfzInstrument (rig.processor);
+
+    juce::AudioBuffer<float> sound (2, length);
+    int next = 0;
+    for (int start = 0; start < length; start += RenderRig::blockSize)
+    {
+        const int count = std::min (RenderRig::blockSize, length - start);
+        juce::MidiBuffer midi;
+        for (; next < sequence.getNumEvents(); ++next)
+        {
+            const auto& message = sequence.getEventPointer (next)->message;
+            const int at = (int) std::lround (message.getTimeStamp() * RenderRig::sampleRate);
+            if (at >= start + count)
+                break;
+            midi.addEvent (message, at - start);
+        }
+        juce::AudioBuffer<float> view (sound.getArrayOfWritePointers(), 2, start, count);
+        rig.processor.processBlock (view, midi);
+    }
+    return sound;
+}
+
 juce::File sineInstruments (const std::vector<PresetEntry>& entries)
 {
     Sf2Writer sf2;

@@ -51,6 +51,15 @@ struct ChangeCounter : juce::ChangeListener
 // fails the test.
 void loadBankFile (QuenvarAudioProcessor& processor, const juce::File& file);
 
+// Waits (up to five seconds) until the processor's SFZ bank, if it has
+// one, has built the regions of instrument `index`: the loader builds them
+// off the audio thread.
+void waitForSfzInstrument (QuenvarAudioProcessor& processor, int index = 0);
+
+// A stereo processor without reverb playing `sequence` (time stamps in
+// seconds) through `bank` block by block, as a host would: `length` samples.
+juce::AudioBuffer<float> renderSequence (const juce::File& bank, const juce::MidiMessageSequence& sequence, int length);
+
 // Writes a SoundFont into the render tests' own folder (removed when the
 // program ends) and returns the file.
 juce::File writeBank (const Sf2Writer& sf2, const juce::String& name);

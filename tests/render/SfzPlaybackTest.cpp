@@ -123,3 +123,34 @@ TEST (SfzPlayback, OffsetAndEndChooseThePartOfTheRecordingPlayed)
     EXPECT_NEAR (pitchOf (early, 1000, 4800), 220.0, 1.0);
     EXPECT_LT (levelOf (early, samplesAt48k (0.26), 2000), 1.0e-4f) << "a quarter second of file";
 }
+
+// count plays the whole sample so many times and then stops, whatever the
+// note-off or a loop in the file says; no_loop plays it once. The sample is
+// 0.1 s of 220 Hz (whole periods, so the passes join without a step).
+TEST (SfzPlayback, CountPlaysTheSampleSoManyTimesThenStops)
+{
+    struct Case
+    {
+        const char* opcodes;
+        bool fileLoop; // the file carries a loop of its own
+        double noteOff, soundsFor; // seconds
+    };
+    const Case cases[] = {
+        { "count=3", false, 0.05, 0.3 },
+        { "count=1", false, 0.05, 0.1 },
+        { "count=2 loop_mode=loop_continuous", true, 0.5, 0.2 },
+        { "loop_mode=no_loop", true, 0.5, 0.1 },
+    };
+    for (const auto& c : cases)
+    {
+        SfzRig sfz;
+        sfz.tone ("a", 220, c.fileLoop, 0.1);
+        sfz.load (juce::String ("<region> sample=a.wav ampeg_release=0.01 ") + c.opcodes + "\n");
+        const auto sound = sfz.play (samplesAt48k (0.6), { { keyOn (60), 0 }, { keyOff (60), samplesAt48k (c.noteOff) } });
+
+        const int last = lastSampleAbove (sound.getReadPointer (0), sound.getNumSamples(), 1.0e-3f);
+        EXPECT_NEAR (last / 48000.0, c.soundsFor, 0.003) << c.opcodes;
+        EXPECT_NEAR (toneAt (sound, samplesAt48k (c.soundsFor - 0.05), samplesAt48k (0.04), 220), 0.5f, 0.02f)
+            << c.opcodes << ": the last pass at full level";
+    }
+}

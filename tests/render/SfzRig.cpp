@@ -35,11 +35,8 @@ void SfzRig::load (const juce::String& sfzText)
 {
     fixture.write ("instrument.sfz", sfzText);
     loadBankFile (rig.processor, fixture.folder());
-    // The loader builds an SFZ instrument's regions off the audio thread.
+    waitForSfzInstrument (rig.processor);
     const auto bank = rig.processor.getCurrentBank();
-    for (int waited = 0; bank != nullptr && bank->sfz != nullptr && bank->sfz->builtList (0) == nullptr && waited < 5000;
-         waited += 10)
-        juce::Thread::sleep (10);
     ASSERT_TRUE (bank != nullptr && bank->sfz != nullptr && bank->sfz->builtList (0) != nullptr);
 }
 

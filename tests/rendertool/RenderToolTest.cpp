@@ -53,22 +53,23 @@ TEST_F (RenderTool, VerboseListShowsTheOpcodesEachSfzInstrumentIgnores)
     const auto bank = work.getChildFile ("sfz");
     ASSERT_TRUE (writeSfzSineBank (bank, { { "Plain", 69 } }).exists());
     ASSERT_TRUE (bank.getChildFile ("Strings/Filtered.sfz").create().ok());
-    ASSERT_TRUE (bank.getChildFile ("Strings/Filtered.sfz").replaceWithText ("<group> count=2 fileg_start=5\n"
+    ASSERT_TRUE (bank.getChildFile ("Strings/Filtered.sfz").replaceWithText ("<group> amplfo_depth=2 fileg_vel2depth=5\n"
                                                                              "<region> sample=../sine.wav key=60\n"
-                                                                             "<region> sample=../sine.wav key=62 set_cc1=5\n"));
+                                                                             "<region> sample=../sine.wav key=62 amplfo_freq=5 set_cc1=5\n"));
 
     const auto result = runRender ({ "--list", "--verbose", bank.getFullPathName() }, work);
     ASSERT_EQ (result.exitCode, 0) << result.errors;
 
     // Instruments come sorted by path; each line of theirs is followed by
-    // its report. sample, key and loop_mode are honoured; pitch_keycenter too.
+    // its report. sample, key and loop_mode are honoured; pitch_keycenter and
+    // the controller opcodes (set_cc1) too.
     const auto expected = juce::StringArray ({ "0\t0\t0\tPlain",
                                                "\thonoured\t3 of 3 opcode uses",
                                                "1\t0\t1\tStrings/Filtered",
-                                               "\thonoured\t4 of 9 opcode uses",
-                                               "\tignored\tcount\t2",
-                                               "\tignored\tfileg_start\t2",
-                                               "\tignored\tset_cc1\t1" });
+                                               "\thonoured\t5 of 10 opcode uses",
+                                               "\tignored\tamplfo_depth\t2",
+                                               "\tignored\tamplfo_freq\t1",
+                                               "\tignored\tfileg_vel2depth\t2" });
     EXPECT_EQ (juce::StringArray::fromLines (result.output.trimEnd()), expected) << result.output;
 
     EXPECT_NE (runRender ({ "--verbose", bank.getFullPathName(), "in.mid", "out.wav" }, work).exitCode, 0);
@@ -223,9 +224,12 @@ TEST_F (RenderTool, BadInputFailsWithOneClearLineAndLeavesNoOutput)
     {
         const auto result = runRender (c.args, work);
         const auto description = c.args.joinIntoString (" ");
-        EXPECT_EQ (result.exitCode, c.exitCode) << description << "\n" << result.errors;
-        EXPECT_TRUE (result.errors.containsIgnoreCase (c.messagePart)) << description << "\n" << result.errors;
-        EXPECT_EQ (juce::StringArray::fromLines (result.errors.trimEnd()).size(), 1) << description << "\n" << result.errors;
+        EXPECT_EQ (result.exitCode, c.exitCode) << description << "\n"
+                                                << result.errors;
+        EXPECT_TRUE (result.errors.containsIgnoreCase (c.messagePart)) << description << "\n"
+                                                                       << result.errors;
+        EXPECT_EQ (juce::StringArray::fromLines (result.errors.trimEnd()).size(), 1) << description << "\n"
+                                                                                     << result.errors;
         EXPECT_FALSE (work.getChildFile ("x.wav").exists()) << description;
         EXPECT_EQ (work.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0) << description;
     }

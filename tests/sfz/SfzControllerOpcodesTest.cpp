@@ -1,3 +1,4 @@
+#include "banks/SfzCurves.h"
 #include "support/SfzFixture.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +160,51 @@ TEST (SfzControllerOpcodes, BendRangeFollowsBendUpAndBendDown)
         EXPECT_EQ (region.bendUpCents, c.up) << c.opcodes;
         EXPECT_EQ (region.bendDownCents, c.down) << c.opcodes;
     }
+}
+
+// *_curveccN names the curve an amount of the same target and controller
+// follows; <curve> headers (usually after the regions) define curves by
+// index, and the regions that name one share them.
+TEST (SfzControllerOpcodes, CurveHeadersShapeTheControllersThatNameThem)
+{
+    SfzFixture sfz;
+    const auto regions = sfz.parse ("<region> sample=a.wav volume_oncc7=-12 volume_curvecc7=3 pan_oncc10=50 pan_curvecc11=3\n"
+                                    "<region> sample=b.wav tune_oncc1=100 tune_curvecc1=12\n"
+                                    "<curve> curve_index=12 v000=0.5 v064=1 v100=0\n"
+                                    "<curve> v010=1\n"
+                                    "<curve> curve_index=0 v064=1\n");
+    ASSERT_EQ (regions.size(), 2u);
+
+    const auto first = amountsOf (regions[0].region);
+    ASSERT_EQ (first.size(), 2u);
+    EXPECT_EQ (first[0].target, Target::volumeDecibels);
+    EXPECT_EQ (first[0].curve, 3);
+    EXPECT_EQ (first[1].curve, 0) << "a curve for another controller leaves the amount straight";
+    EXPECT_EQ (regions[0].region.sfz().curves, nullptr) << "it names no curve a header defines";
+
+    const auto& second = regions[1].region;
+    ASSERT_NE (second.sfz().curves, nullptr);
+    EXPECT_EQ (amountsOf (second)[0].curve, 12);
+
+    struct Point
+    {
+        int index, value;
+        float expected;
+    };
+    const Point points[] = {
+        { 0, 64, 64.0f / 127.0f }, // the straight line; a header cannot replace it
+        { 12, 0, 0.5f },
+        { 12, 32, 0.75f },
+        { 12, 64, 1.0f },
+        { 12, 82, 0.5f },
+        { 12, 127, 1.0f }, // v127 keeps its 1: not given
+        { 1, 0, -1.0f },
+        { 2, 127, 0.0f },
+        { 3, 127, -1.0f },
+        { 5, 127, 1.0f },
+        { 6, 0, 1.0f },
+        { 40, 127, 1.0f }, // nobody defines it: the straight line
+    };
+    for (const auto& p : points)
+        EXPECT_NEAR (sfzCurveAt (second.sfz, p.index, p.value), p.expected, 1.0e-5f) << "curve " << p.index << " at " << p.value;
 }

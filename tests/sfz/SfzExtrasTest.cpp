@@ -162,18 +162,18 @@ TEST (SfzExtras, UsageCountsHonouredAndIgnoredOpcodesPerRegion)
 {
     SfzFixture sfz;
     const auto file = sfz.write ("main.sfz", "<control> note_offset=1 set_cc1=20\n"
-                                             "<group> cutoff=500 ampeg_release=1\n"
+                                             "<group> cutoff=500 ampeg_release=1 amplfo_freq=5\n"
                                              "<region> sample=a.wav cutoff=800 amp_velcurve_1=0.1 amp_velcurve_127=1\n"
                                              "<region> sample=b.wav lokey=10 seq_length=2\n"
                                              "<region> sample=c.wav trigger=release cutoff=1\n");
     SfzOpcodeUsage usage;
     EXPECT_EQ (parseSfzFile (file, usage).size(), 3u);
 
-    const std::map<std::string, int> ignored { { "set_cc1", 3 } };
+    const std::map<std::string, int> ignored { { "amplfo_freq", 3 } };
     EXPECT_EQ (usage.ignored, ignored);
     EXPECT_EQ (usage.ignoredTotal(), 3);
-    // note_offset, ampeg_release, sample and cutoff (given at two levels,
-    // counted once per region) in all three regions; two velocity curve
-    // points, lokey, seq_length and trigger in one each.
-    EXPECT_EQ (usage.honoured, 17);
+    // note_offset, set_cc1, ampeg_release, sample and cutoff (given at two
+    // levels, counted once per region) in all three regions; two velocity
+    // curve points, lokey, seq_length and trigger in one each.
+    EXPECT_EQ (usage.honoured, 20);
 }

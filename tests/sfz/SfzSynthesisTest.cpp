@@ -62,6 +62,10 @@ const Case cases[] = {
     { "cutoff=500 fileg_depth=600 fileg_attack=0.3 pitcheg_depth=50 pitcheg_attack=0.9", SYNTH (modEnvToPitch), 50 },
     { "cutoff=500 fileg_depth=600 fileg_attack=0.3 pitcheg_depth=50 pitcheg_attack=0.9", SYNTH (modEnvToFilterFc), 600 },
     { "pitcheg_attack=0.9", SYNTH (modEnvelope.attack), 0 },
+    // Start levels, in percent of the envelope's range.
+    { "cutoff=500 fileg_depth=600 fileg_start=25", SYNTH (modEnvelope.startLevel), 0.25 },
+    { "pitcheg_depth=50 pitcheg_start=150", SYNTH (modEnvelope.startLevel), 1 },
+    { "cutoff=500 fileg_depth=600", SYNTH (modEnvelope.startLevel), 0 },
 };
 
 } // namespace

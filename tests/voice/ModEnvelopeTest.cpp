@@ -115,3 +115,18 @@ TEST (ModEnvelope, ZeroLengthStagesPassWithinOneBlock)
     EXPECT_EQ (envelope.stage(), ModEnvelope::Stage::sustain);
     EXPECT_FLOAT_EQ (envelope.next (block), 0.3f);
 }
+
+// A start level (SFZ fileg_start, pitcheg_start) holds through the delay,
+// and the attack rises from it to the peak in the attack's own time.
+TEST (ModEnvelope, AStartLevelHoldsThroughTheDelayAndTheAttackRisesFromIt)
+{
+    auto s = shape();
+    s.startLevel = 0.4f;
+    ModEnvelope envelope;
+    envelope.start (s, 60, rate);
+    const auto levels = run (envelope, 0.5);
+    EXPECT_FLOAT_EQ (levels[0], 0.4f);
+    EXPECT_FLOAT_EQ (levels[(size_t) (0.09 * rate / block)], 0.4f);
+    EXPECT_NEAR (timeReaching (levels, 0.7f, true), 0.2, 2.0 * block / rate); // half-way from 0.4 to 1
+    EXPECT_NEAR (timeReaching (levels, 1.0f, true), 0.3, 2.0 * block / rate);
+}
