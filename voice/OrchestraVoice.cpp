@@ -58,7 +58,7 @@ ControllerEffect controllerEffect (const Region& region, const ChannelState& cha
     for (int i = 0; i < region.numControllerAmounts; ++i)
     {
         const auto& a = region.controllerAmounts[(size_t) i];
-        const float scaled = a.amount * sfzCurveAt (region.sfz, a.curve, regionControllerValue (region, channel, a.controller));
+        const float scaled = a.amount * sfzCurveAt (region.sfz(), a.curve, regionControllerValue (region, channel, a.controller));
         switch (a.target)
         {
             case Region::ControllerTarget::amplitudePercent:

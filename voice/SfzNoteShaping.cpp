@@ -71,7 +71,7 @@ void addControllerAmounts (const Region& region, const ChannelState* channel, En
     {
         const auto& a = region.controllerAmounts[(size_t) i];
         const int value = channel != nullptr ? regionControllerValue (region, *channel, a.controller) : 0;
-        const float scaled = a.amount * sfzCurveAt (region.sfz, a.curve, value);
+        const float scaled = a.amount * sfzCurveAt (region.sfz(), a.curve, value);
         switch (a.target)
         {
             case Target::delaySeconds:
