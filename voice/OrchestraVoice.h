@@ -1,12 +1,12 @@
 #pragma once
 
-#include "banks/OrchestraSound.h"
-#include "banks/SF2File.h"
 #include "ChannelState.h"
 #include "GainRamp.h"
 #include "SfzNoteShaping.h"
 #include "VoiceEnvelope.h"
 #include "VoiceModulation.h"
+#include "banks/OrchestraSound.h"
+#include "banks/SF2File.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -105,8 +105,9 @@ private:
     // The step through the recording for the next control block of
     // `numSamples`: the note's pitch with the envelope's and LFOs' moves.
     double updateControl (int numSamples) noexcept;
-    template <bool panMoves>
-    bool mixRun (const float* run, int count, float* left, float* right) noexcept;
+    // Samples read, shaped and mixed together: the longest run.
+    static constexpr int runLength = 64;
+    bool mixRun (float* run, int count, float* left, float* right) noexcept;
 
     struct Assignment
     {
