@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
 namespace quenvar
 {
 namespace
@@ -24,6 +26,10 @@ double qOf (double resonanceCb) noexcept
 // same formula so that an unresonant low-pass passes its band at exactly
 // unity: a note whose filter is nearly open keeps its level to the bit.
 const double unresonantQ = qOf (0.0);
+
+// Settled once, before any audio runs: whether this processor can filter
+// four samples at a time.
+const bool quadsAvailable = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 
 bool isLowpass (VoiceFilter::Response response) noexcept
 {
@@ -54,11 +60,42 @@ void VoiceFilter::setResponse (float cutoffCents, float resonanceCb, double samp
         setOnePole (response, omega);
     else
         setTwoPole (response, omega, std::max (resonanceCb, 0.0f));
+    if (quadsAvailable)
+        prepareQuads();
+}
+
+void VoiceFilter::prepareQuads() noexcept
+{
+    // The impulse response of the feedback alone (h) and of the whole
+    // filter (w): how much an input to the recursion, or an input to the
+    // filter, still weighs k samples later.
+    double h[5] = { 1.0, -a1, a1 * a1 - a2, 0.0, 0.0 };
+    h[3] = -a1 * h[2] - a2 * h[1];
+    h[4] = -a1 * h[3] - a2 * h[2];
+    const double w[4] = { b0, h[1] * b0 + b1, h[2] * b0 + h[1] * b1 + b2, h[3] * b0 + h[2] * b1 + h[1] * b2 };
+
+    for (int k = 0; k < 4; ++k)
+    {
+        // The two inputs before the quad reach output k only through the
+        // feed-forward taps that look back past the quad's start.
+        quadInput[0][k] = h[k] * b2;
+        quadInput[1][k] = h[k] * b1 + (k > 0 ? h[k - 1] * b2 : 0.0);
+        for (int m = 2; m < 6; ++m)
+            quadInput[m][k] = k >= m - 2 ? w[k - (m - 2)] : 0.0;
+        quadLast[k] = h[k + 1];
+        quadSecond[k] = -a2 * h[k];
+    }
 }
 
 void VoiceFilter::setTwoPole (Response response, double omega, double resonanceCb) noexcept
 {
-    const double q = qOf (resonanceCb);
+    // The resonance mostly stays put while the cutoff moves.
+    if (resonanceCb != qResonance)
+    {
+        qResonance = resonanceCb;
+        q = qOf (resonanceCb);
+        passbandGain = std::sqrt (unresonantQ / q);
+    }
     const double alpha = std::sin (omega) / (2.0 * q);
     const double a0 = 1.0 + alpha;
     const double cosine = std::cos (omega);
@@ -83,8 +120,7 @@ void VoiceFilter::setTwoPole (Response response, double omega, double resonanceC
         default:
         {
             // Half the resonance peak taken off the passband.
-            const double gain = std::sqrt (unresonantQ / q);
-            b1 = (1.0 - cosine) / a0 * gain;
+            b1 = (1.0 - cosine) / a0 * passbandGain;
             b0 = b2 = b1 * 0.5;
             break;
         }
@@ -113,6 +149,64 @@ void VoiceFilter::process (float* samples, int numSamples) noexcept
     if (bypassed)
         return;
 
+    if (quadsAvailable)
+    {
+        const int quads = numSamples & ~3;
+        processInQuads (samples, quads);
+        samples += quads;
+        numSamples -= quads;
+    }
+    processSerially (samples, numSamples);
+
+    // Denormals would slow a silent tail to a crawl.
+    if (std::abs (y1) < 1e-20)
+        y1 = y2 = 0.0;
+}
+
+__attribute__ ((target ("avx2,fma"))) void VoiceFilter::processInQuads (float* samples, int numSamples) noexcept
+{
+    __m256d weights[6];
+    for (int m = 0; m < 6; ++m)
+        weights[m] = _mm256_load_pd (quadInput[m]);
+    const __m256d last = _mm256_load_pd (quadLast);
+    const __m256d second = _mm256_load_pd (quadSecond);
+
+    // Lanes 2 and 3 hold the two outputs before the quad.
+    __m256d outputs = _mm256_set_pd (y1, y2, 0.0, 0.0);
+    __m256d before2 = _mm256_set1_pd (x2), before1 = _mm256_set1_pd (x1);
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        const __m256d in0 = _mm256_set1_pd (samples[i]);
+        const __m256d in1 = _mm256_set1_pd (samples[i + 1]);
+        const __m256d in2 = _mm256_set1_pd (samples[i + 2]);
+        const __m256d in3 = _mm256_set1_pd (samples[i + 3]);
+
+        __m256d sum = _mm256_mul_pd (weights[0], before2);
+        sum = _mm256_fmadd_pd (weights[1], before1, sum);
+        sum = _mm256_fmadd_pd (weights[2], in0, sum);
+        sum = _mm256_fmadd_pd (weights[3], in1, sum);
+        sum = _mm256_fmadd_pd (weights[4], in2, sum);
+        sum = _mm256_fmadd_pd (weights[5], in3, sum);
+        // The earlier outputs come last: all that chains one quad to the
+        // next is these two multiply-adds.
+        sum = _mm256_fmadd_pd (second, _mm256_permute4x64_pd (outputs, 0xaa), sum);
+        outputs = _mm256_fmadd_pd (last, _mm256_permute4x64_pd (outputs, 0xff), sum);
+
+        _mm_storeu_ps (samples + i, _mm256_cvtpd_ps (outputs));
+        before2 = in2;
+        before1 = in3;
+    }
+
+    alignas (32) double out[4];
+    _mm256_store_pd (out, outputs);
+    y2 = out[2];
+    y1 = out[3];
+    x2 = _mm256_cvtsd_f64 (before2);
+    x1 = _mm256_cvtsd_f64 (before1);
+}
+
+void VoiceFilter::processSerially (float* samples, int numSamples) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
         const double x = samples[i];
@@ -125,9 +219,5 @@ void VoiceFilter::process (float* samples, int numSamples) noexcept
         y1 = y;
         samples[i] = (float) y;
     }
-
-    // Denormals would slow a silent tail to a crawl.
-    if (std::abs (y1) < 1e-20)
-        y1 = y2 = 0.0;
 }
 } // namespace quenvar

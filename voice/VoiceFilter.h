@@ -35,15 +35,31 @@ public:
 
     bool isBypassed() const noexcept { return bypassed; }
 
-    // Filters `numSamples` samples in place.
+    // Filters `numSamples` samples in place; four at a time where the
+    // processor has AVX2 and fused multiply-adds.
     void process (float* samples, int numSamples) noexcept;
 
 private:
     void setTwoPole (Response response, double omega, double resonanceCb) noexcept;
     void setOnePole (Response response, double omega) noexcept;
+    void prepareQuads() noexcept;
+    void processSerially (float* samples, int numSamples) noexcept;
+    void processInQuads (float* samples, int numSamples) noexcept;
 
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     bool bypassed = true;
+    // The Q and the low-pass's passband gain for the resonance last set.
+    double qResonance = -1.0, q = 1.0, passbandGain = 1.0;
+
+    // The same recursion unrolled over four samples: each output of a quad
+    // is a sum over the quad's inputs, the two inputs before it and the two
+    // outputs before it, so only one quad waits on the one before it
+    // instead of every sample on the last. quadInput[m][k] weighs input
+    // m - 2 (from the quad's start) in output k; quadLast and quadSecond
+    // weigh the outputs one and two before the quad.
+    alignas (32) double quadInput[6][4] {};
+    alignas (32) double quadLast[4] {};
+    alignas (32) double quadSecond[4] {};
 };
 } // namespace quenvar
