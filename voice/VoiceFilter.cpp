@@ -28,8 +28,8 @@ double qOf (double resonanceCb) noexcept
 const double unresonantQ = qOf (0.0);
 
 // Settled once, before any audio runs: whether this processor can filter
-// four samples at a time.
-const bool quadsAvailable = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+// eight samples at a time.
+const bool blocksAvailable = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 
 bool isLowpass (VoiceFilter::Response response) noexcept
 {
@@ -60,30 +60,28 @@ void VoiceFilter::setResponse (float cutoffCents, float resonanceCb, double samp
         setOnePole (response, omega);
     else
         setTwoPole (response, omega, std::max (resonanceCb, 0.0f));
-    if (quadsAvailable)
-        prepareQuads();
+    if (blocksAvailable)
+        prepareBlocks();
 }
 
-void VoiceFilter::prepareQuads() noexcept
+__attribute__ ((target ("avx2,fma"))) void VoiceFilter::prepareBlocks() noexcept
 {
-    // The impulse response of the feedback alone (h) and of the whole
-    // filter (w): how much an input to the recursion, or an input to the
-    // filter, still weighs k samples later.
-    double h[5] = { 1.0, -a1, a1 * a1 - a2, 0.0, 0.0 };
-    h[3] = -a1 * h[2] - a2 * h[1];
-    h[4] = -a1 * h[3] - a2 * h[2];
-    const double w[4] = { b0, h[1] * b0 + b1, h[2] * b0 + h[1] * b1 + b2, h[3] * b0 + h[2] * b1 + h[1] * b2 };
+    constexpr int n = blockSize;
+    double* const h = impulse + 2;
+    h[0] = 1.0;
+    h[1] = -a1;
+    for (int k = 2; k <= n; ++k)
+        h[k] = -a1 * h[k - 1] - a2 * h[k - 2];
 
-    for (int k = 0; k < 4; ++k)
+    double* const w = wholeResponse + n;
+    for (int k = 0; k < n; ++k)
     {
-        // The two inputs before the quad reach output k only through the
-        // feed-forward taps that look back past the quad's start.
-        quadInput[0][k] = h[k] * b2;
-        quadInput[1][k] = h[k] * b1 + (k > 0 ? h[k - 1] * b2 : 0.0);
-        for (int m = 2; m < 6; ++m)
-            quadInput[m][k] = k >= m - 2 ? w[k - (m - 2)] : 0.0;
-        quadLast[k] = h[k + 1];
-        quadSecond[k] = -a2 * h[k];
+        w[k] = h[k] * b0 + h[k - 1] * b1 + h[k - 2] * b2;
+        // The two inputs before the run reach output k only through the
+        // feed-forward taps that look back past the run's start.
+        blockEarlier[0][k] = h[k] * b2;
+        blockEarlier[1][k] = h[k] * b1 + h[k - 1] * b2;
+        blockSecond[k] = -a2 * h[k];
     }
 }
 
@@ -149,12 +147,12 @@ void VoiceFilter::process (float* samples, int numSamples) noexcept
     if (bypassed)
         return;
 
-    if (quadsAvailable)
+    if (blocksAvailable)
     {
-        const int quads = numSamples & ~3;
-        processInQuads (samples, quads);
-        samples += quads;
-        numSamples -= quads;
+        const int whole = numSamples - numSamples % blockSize;
+        processInBlocks (samples, whole);
+        samples += whole;
+        numSamples -= whole;
     }
     processSerially (samples, numSamples);
 
@@ -163,46 +161,62 @@ void VoiceFilter::process (float* samples, int numSamples) noexcept
         y1 = y2 = 0.0;
 }
 
-__attribute__ ((target ("avx2,fma"))) void VoiceFilter::processInQuads (float* samples, int numSamples) noexcept
+__attribute__ ((target ("avx2,fma"))) void VoiceFilter::processInBlocks (float* samples, int numSamples) noexcept
 {
-    __m256d weights[6];
-    for (int m = 0; m < 6; ++m)
-        weights[m] = _mm256_load_pd (quadInput[m]);
-    const __m256d last = _mm256_load_pd (quadLast);
-    const __m256d second = _mm256_load_pd (quadSecond);
+    constexpr int n = blockSize;
+    // The run's inputs as doubles, after the two inputs before it.
+    alignas (32) double in[n + 2];
+    in[0] = x2;
+    in[1] = x1;
+    // Input m of the run weighs w[k - m] in output k: four outputs' weights
+    // for one input are four neighbours in w.
+    const double* const w = wholeResponse + n;
 
-    // Lanes 2 and 3 hold the two outputs before the quad.
-    __m256d outputs = _mm256_set_pd (y1, y2, 0.0, 0.0);
-    __m256d before2 = _mm256_set1_pd (x2), before1 = _mm256_set1_pd (x1);
-    for (int i = 0; i < numSamples; i += 4)
+    // Lanes 2 and 3 of the run's last four outputs hold the two outputs
+    // before the next run.
+    __m256d high = _mm256_set_pd (y1, y2, 0.0, 0.0);
+    for (int i = 0; i < numSamples; i += n)
     {
-        const __m256d in0 = _mm256_set1_pd (samples[i]);
-        const __m256d in1 = _mm256_set1_pd (samples[i + 1]);
-        const __m256d in2 = _mm256_set1_pd (samples[i + 2]);
-        const __m256d in3 = _mm256_set1_pd (samples[i + 3]);
+        _mm256_storeu_pd (in + 2, _mm256_cvtps_pd (_mm_loadu_ps (samples + i)));
+        _mm256_storeu_pd (in + 6, _mm256_cvtps_pd (_mm_loadu_ps (samples + i + 4)));
 
-        __m256d sum = _mm256_mul_pd (weights[0], before2);
-        sum = _mm256_fmadd_pd (weights[1], before1, sum);
-        sum = _mm256_fmadd_pd (weights[2], in0, sum);
-        sum = _mm256_fmadd_pd (weights[3], in1, sum);
-        sum = _mm256_fmadd_pd (weights[4], in2, sum);
-        sum = _mm256_fmadd_pd (weights[5], in3, sum);
-        // The earlier outputs come last: all that chains one quad to the
-        // next is these two multiply-adds.
-        sum = _mm256_fmadd_pd (second, _mm256_permute4x64_pd (outputs, 0xaa), sum);
-        outputs = _mm256_fmadd_pd (last, _mm256_permute4x64_pd (outputs, 0xff), sum);
+        const __m256d before2 = _mm256_broadcast_sd (in);
+        const __m256d before1 = _mm256_broadcast_sd (in + 1);
+        __m256d sumLow = _mm256_mul_pd (_mm256_load_pd (blockEarlier[0]), before2);
+        __m256d sumHigh = _mm256_mul_pd (_mm256_load_pd (blockEarlier[0] + 4), before2);
+        sumLow = _mm256_fmadd_pd (_mm256_load_pd (blockEarlier[1]), before1, sumLow);
+        sumHigh = _mm256_fmadd_pd (_mm256_load_pd (blockEarlier[1] + 4), before1, sumHigh);
+        for (int m = 0; m < n; ++m)
+        {
+            const __m256d x = _mm256_broadcast_sd (in + 2 + m);
+            // The last four inputs reach only the last four outputs.
+            if (m < 4)
+                sumLow = _mm256_fmadd_pd (_mm256_loadu_pd (w - m), x, sumLow);
+            sumHigh = _mm256_fmadd_pd (_mm256_loadu_pd (w + 4 - m), x, sumHigh);
+        }
 
-        _mm_storeu_ps (samples + i, _mm256_cvtpd_ps (outputs));
-        before2 = in2;
-        before1 = in3;
+        // The earlier outputs come last: all that chains one run to the
+        // next is these two multiply-adds. The output just before the run
+        // weighs h[k + 1].
+        const __m256d second = _mm256_permute4x64_pd (high, 0xaa);
+        const __m256d last = _mm256_permute4x64_pd (high, 0xff);
+        sumLow = _mm256_fmadd_pd (_mm256_load_pd (blockSecond), second, sumLow);
+        sumHigh = _mm256_fmadd_pd (_mm256_load_pd (blockSecond + 4), second, sumHigh);
+        const __m256d low = _mm256_fmadd_pd (_mm256_loadu_pd (impulse + 3), last, sumLow);
+        high = _mm256_fmadd_pd (_mm256_loadu_pd (impulse + 7), last, sumHigh);
+
+        _mm_storeu_ps (samples + i, _mm256_cvtpd_ps (low));
+        _mm_storeu_ps (samples + i + 4, _mm256_cvtpd_ps (high));
+        in[0] = in[n];
+        in[1] = in[n + 1];
     }
 
     alignas (32) double out[4];
-    _mm256_store_pd (out, outputs);
+    _mm256_store_pd (out, high);
     y2 = out[2];
     y1 = out[3];
-    x2 = _mm256_cvtsd_f64 (before2);
-    x1 = _mm256_cvtsd_f64 (before1);
+    x2 = in[0];
+    x1 = in[1];
 }
 
 void VoiceFilter::processSerially (float* samples, int numSamples) noexcept

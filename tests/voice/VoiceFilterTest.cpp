@@ -167,7 +167,7 @@ TEST (VoiceFilter, EachResponseShapesItsBand)
     }
 }
 
-// Runs filtered several samples at a time (four at a time where the
+// Runs filtered several samples at a time (eight at a time where the
 // processor allows) give what a sample at a time gives, for every response,
 // across coefficient changes, resonance and runs that are no multiple of
 // four.
