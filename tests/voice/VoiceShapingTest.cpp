@@ -11,24 +11,9 @@ using namespace quenvar::test;
 
 namespace
 {
-// A sine of 100-frame period recorded at 44.1 kHz (441 Hz at its root key),
-// half of full scale.
-constexpr double tableHz = 441.0;
+// The sine bank's tone, half of full scale.
+constexpr double tableHz = sineBankHz;
 constexpr double tableAmplitude = 0.5;
-
-std::shared_ptr<SF2File> sineBank (const std::function<void (Region&)>& tweak)
-{
-    SyntheticBank bank;
-    const int sine = bank.addTable (sineTable (44100, 100.0, (float) tableAmplitude));
-    Region region;
-    region.rootKey = 60;
-    region.loopStart = 0;
-    region.loopEnd = 44100;
-    region.loopMode = 1;
-    tweak (region);
-    bank.addInstrument ("Sine", 0, 0, { { sine, region } });
-    return bank.build();
-}
 
 struct ShapingCase
 {
