@@ -29,7 +29,13 @@ const double unresonantQ = qOf (0.0);
 
 // Settled once, before any audio runs: whether this processor can filter
 // eight samples at a time.
-const bool blocksAvailable = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+// The processor's features are read here first, since this may run before
+// the runtime's own start-up code has read them.
+const bool blocksAvailable = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
 
 bool isLowpass (VoiceFilter::Response response) noexcept
 {
