@@ -5,7 +5,10 @@
 // sample and the real-time factor of the whole processBlock, beside a
 // baseline measured in the same run: the same processBlock with no voice
 // sounding (reverb and gain only). The cost per voice-sample should stay
-// flat from 16 to 256 voices. A further case has every voice use the
+// flat from 16 to 256 voices. The plain notes play at velocity 100, which
+// the standard's velocity-to-cutoff modulator turns into a nearly open
+// filter that runs; a further case switches that modulator off, so the
+// voice runs with no filter at all. A further case has every voice use the
 // synthesis model: a resonant filter swept by the modulation LFO and a
 // vibrato, so pitch, filter coefficients and LFOs move every control block.
 #include "platform/UserFolders.h"
@@ -40,6 +43,23 @@ juce::File loopedBank()
     sf2.addPreset ("Saw", 0, 0, { { test::Sf2Writer::instrument (instrument) } });
 
     const auto file = platform::profileFolder().getChildFile ("Saw.sf2");
+    sf2.writeTo (file);
+    return file;
+}
+
+// The saw with the standard's velocity-to-cutoff modulator switched off (an
+// instrument modulator of amount 0 overrides the default), so the cutoff
+// stays fully open and the filter is bypassed: a voice with no filter.
+juce::File unfilteredBank()
+{
+    using W = test::Sf2Writer;
+    W sf2;
+    const int saw = sf2.addSample (test::sawTable (44100, 100.0, 0.2f), 44100, 60, 0, 44100);
+    const int instrument = sf2.addInstrument ("Saw", { { W::gen (34, -32768), W::gen (38, 3986), W::gen (54, 1), W::sample (saw) } });
+    sf2.addInstrumentModulator (instrument, 0, Modulator { 0x0102, sf2::initialFilterFc, 0, 0, 0 });
+    sf2.addPreset ("Saw", 0, 0, { { W::instrument (instrument) } });
+
+    const auto file = platform::profileFolder().getChildFile ("UnfilteredSaw.sf2");
     sf2.writeTo (file);
     return file;
 }
@@ -159,6 +179,13 @@ void voicesAlone (benchmark::State& state)
     renderVoicesAlone (state, rig, voices);
 }
 
+void voicesAloneWithoutFilter (benchmark::State& state)
+{
+    const int voices = (int) state.range (0);
+    Rig rig (voices, voices, unfilteredBank());
+    renderVoicesAlone (state, rig, voices);
+}
+
 void voicesAloneAsStereoNotes (benchmark::State& state)
 {
     const int voices = (int) state.range (0);
@@ -188,6 +215,7 @@ void processBlockIdleBaseline (benchmark::State& state)
 BENCHMARK (processBlockIdleBaseline);
 BENCHMARK (processBlockWithVoices)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
 BENCHMARK (voicesAlone)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
+BENCHMARK (voicesAloneWithoutFilter)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
 BENCHMARK (voicesAloneAsStereoNotes)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
 BENCHMARK (voicesAloneFilteredWithVibrato)->ArgName ("voices")->ArgsProduct ({ voiceCounts }); // filter + LFO active
 

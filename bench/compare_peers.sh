@@ -3,7 +3,9 @@
 # the same bank, with the same number of voices sounding, rendered by
 # velmora-render and by fluidsynth (reverb and chorus off on both sides,
 # 44.1 kHz). Prints each player's real-time factor (median of three
-# alternating runs), peak memory and the ratio, FluidSynth at its default
+# alternating runs), from the CPU time it used (user and system: on a shared
+# machine, wall time mostly measures the other programs), peak memory and
+# the ratio, FluidSynth at its default
 # interpolation (4th order) and, as a second column, at linear interpolation
 # (`interp 1` from a command file), the instrument's own kind.
 #
@@ -78,12 +80,12 @@ def fluid(bank, midi, out, polyphony, linear):
     return cmd + [bank, midi]
 
 def run(cmd):
-    """Wall seconds and peak kB of one command."""
+    """CPU seconds (user and system) and peak kB of one command."""
     timing = os.path.join(work, "time.txt")
-    subprocess.run(["/usr/bin/time", "-f", "%e %M", "-o", timing] + cmd,
+    subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", timing] + cmd,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    wall, kb = open(timing).read().split()[-2:]
-    return float(wall), float(kb)
+    user, system, kb = open(timing).read().split()[-3:]
+    return float(user) + float(system), float(kb)
 
 def seconds_and_peak(path):
     """Duration and whether it carries sound, from a 32-bit float WAV."""
@@ -114,7 +116,7 @@ def sounds_exactly(make, bank, midi, count):
         outs[p] = sample_data(out)
     return outs[count] == outs[2 * voices] and outs[count - 1] != outs[count]
 
-print(f"Up to {voices} voices sounding for {seconds:.0f} s, reverb and chorus off, 44.1 kHz; median of {runs} runs\n")
+print(f"Up to {voices} voices sounding for {seconds:.0f} s, reverb and chorus off, 44.1 kHz; real-time factor from CPU time, median of {runs} runs\n")
 print("| bank | preset | notes x voices each | velmora-render | fluidsynth (4th order) | ratio | fluidsynth (linear) | ratio | peak MB velmora / fluidsynth |")
 print("|---|---|---|---|---|---|---|---|---|")
 checked = []
@@ -144,11 +146,11 @@ for bank, bank_number, program, notes, layers, name in cases:
     for _ in range(runs):
         for key, make in players.items():
             out = os.path.join(work, key + ".wav")
-            wall, kb = run(make(out))
+            cpu, kb = run(make(out))
             audio, loudest = seconds_and_peak(out)
             if loudest <= 0.0:
                 print(f"{key} rendered silence", file=sys.stderr)
-            factors[key].append(audio / max(wall, 0.01))
+            factors[key].append(audio / max(cpu, 0.01))
             peaks[key].append(kb / 1024)
     rtf = {k: statistics.median(v) for k, v in factors.items()}
     mb = {k: statistics.median(v) for k, v in peaks.items()}

@@ -30,6 +30,10 @@ public:
         return current;
     }
 
+    // Multiplies gains[0..count) by the ramp's next `count` values, the
+    // ones next() would give, without a branch per sample.
+    void applyTo (float* gains, int count) noexcept;
+
     bool isRamping() const noexcept { return samplesLeft > 0; }
 
     // Where the ramp is heading (where it is, once it stands still).

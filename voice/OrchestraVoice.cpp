@@ -25,6 +25,41 @@ PanGains panGains (float pan) noexcept
     return { p > 0.0f ? 1.0f - p : 1.0f, p < 0.0f ? 1.0f + p : 1.0f };
 }
 
+// Adds a run into the output at a gain per side; a mono output gets their
+// average.
+void addInto (const float* run, int count, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
+{
+    if (right == nullptr)
+    {
+        const float gain = (leftGain + rightGain) * 0.5f;
+        for (int i = 0; i < count; ++i)
+            left[i] += run[i] * gain;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        left[i] += run[i] * leftGain;
+        right[i] += run[i] * rightGain;
+    }
+}
+
+// The same with a gain per side for every sample, while the pan moves.
+void addPanned (const float* run, int count, const float* leftGains, const float* rightGains, float* __restrict left, float* __restrict right) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (right == nullptr)
+        {
+            left[i] += run[i] * ((leftGains[i] + rightGains[i]) * 0.5f);
+        }
+        else
+        {
+            left[i] += run[i] * leftGains[i];
+            right[i] += run[i] * rightGains[i];
+        }
+    }
+}
+
 // Volume and expression at their power-on values (100 and 127) leave a note
 // at the level it has always had: the controllers only ever move it from
 // there, so banks keep the level they were calibrated at.
@@ -345,39 +380,47 @@ void OrchestraVoice::fadeOutFrom (OrchestraVoice& taken, double seconds) noexcep
     taken.stopImmediately();
 }
 
-// Shapes a run by the envelope and the controller gain and adds it to the
-// output (right null for a mono output, which gets the average of the two
-// pan gains). False when the envelope ended on the way.
-template <bool panMoves>
-bool OrchestraVoice::mixRun (const float* run, int count, float* left, float* right) noexcept
+// Shapes a run by the envelope, the controller gain and the pan and adds it
+// to the output (right null for a mono output, which gets the average of
+// the two pan gains). False when the envelope ended on the way. The gains
+// are gathered per sample into one array first, so the adding is a plain
+// multiply-add the compiler vectorises; while nothing moves it is a single
+// gain per side.
+bool OrchestraVoice::mixRun (float* run, int count, float* left, float* right) noexcept
 {
     auto& envelope = playing.envelope;
     auto& controllerGain = playing.controllerGain;
     const float noteGain = playing.velocityGain * playing.regionGain / 32768.0f;
-    float leftGain = playing.leftPan.getTarget(), rightGain = playing.rightPan.getTarget();
+    const bool panMoves = playing.leftPan.isRamping() || playing.rightPan.isRamping();
+    const float leftGain = playing.leftPan.getTarget(), rightGain = playing.rightPan.getTarget();
 
-    for (int i = 0; i < count; ++i)
+    if (envelope.isSteady() && ! controllerGain.isRamping() && ! panMoves)
     {
-        if (! envelope.step())
-            return false;
-
-        if constexpr (panMoves)
-        {
-            leftGain = playing.leftPan.next();
-            rightGain = playing.rightPan.next();
-        }
-        const float y = run[i] * envelope.level * controllerGain.next();
-        if (right != nullptr)
-        {
-            left[i] += y * (noteGain * leftGain);
-            right[i] += y * (noteGain * rightGain);
-        }
-        else
-        {
-            left[i] += y * (noteGain * (leftGain + rightGain) * 0.5f);
-        }
+        const float gain = envelope.level * controllerGain.getTarget() * noteGain;
+        addInto (run, count, gain * leftGain, gain * rightGain, left, right);
+        return true;
     }
-    return true;
+
+    float gains[runLength];
+    const int sounding = envelope.render (gains, count);
+    controllerGain.applyTo (gains, sounding);
+    for (int i = 0; i < sounding; ++i)
+        run[i] *= gains[i] * noteGain;
+
+    if (! panMoves)
+    {
+        addInto (run, sounding, leftGain, rightGain, left, right);
+    }
+    else
+    {
+        float leftGains[runLength], rightGains[runLength];
+        std::fill (leftGains, leftGains + sounding, 1.0f);
+        std::fill (rightGains, rightGains + sounding, 1.0f);
+        playing.leftPan.applyTo (leftGains, sounding);
+        playing.rightPan.applyTo (rightGains, sounding);
+        addPanned (run, sounding, leftGains, rightGains, left, right);
+    }
+    return sounding == count;
 }
 
 // A counted loop (SFZ count) may wrap at most once per run, so that each
@@ -430,7 +473,6 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     // The recording is read a short run at a time into a buffer on the
     // stack, then filtered, shaped and added. While the pitch, filter or
     // volume moves within the note, a run is one control block.
-    constexpr int runLength = 64;
     const bool moving = modulation.isMoving();
     const int length = moving ? VoiceModulation::controlBlock : runLength;
     if (! moving)
@@ -447,9 +489,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
             --playing.passesLeft;
         modulation.shape (run, got);
 
-        const bool panMoves = playing.leftPan.isRamping() || playing.rightPan.isRamping();
-        const bool sounding = panMoves ? mixRun<true> (run, got, left + done, right != nullptr ? right + done : nullptr)
-                                       : mixRun<false> (run, got, left + done, right != nullptr ? right + done : nullptr);
+        const bool sounding = mixRun (run, got, left + done, right != nullptr ? right + done : nullptr);
         if (! sounding || got < wanted)
         {
             stopImmediately();

@@ -109,8 +109,9 @@ private:
     // `numSamples`: the note's pitch with the envelope's and LFOs' moves.
     double updateControl (int numSamples) noexcept;
     int countedRunLength (int wanted) const noexcept;
-    template <bool panMoves>
-    bool mixRun (const float* run, int count, float* left, float* right) noexcept;
+    // Samples read, shaped and mixed together: the longest run.
+    static constexpr int runLength = 64;
+    bool mixRun (float* run, int count, float* left, float* right) noexcept;
 
     struct Assignment
     {

@@ -19,6 +19,49 @@ float exponentialFactor (double ratio, double seconds, double sampleRate) noexce
 {
     return (float) std::exp (std::log (ratio) / std::max (seconds * sampleRate, 1.0));
 }
+
+// Writes a ramp's levels from `level` on, a lane at a time: `at (from, k)`
+// is the level k + 1 samples after `from`, the lane's start. Stops before
+// the first level `ends` accepts (which `level` then holds) and returns how
+// many it wrote; otherwise `level` follows the last written.
+template <typename At, typename Ends>
+int ramp (float& level, float* levels, int count, At at, Ends ends) noexcept
+{
+    constexpr int lane = VoiceEnvelope::lane;
+    float next[lane];
+    for (int done = 0; done < count;)
+    {
+        for (int k = 0; k < lane; ++k)
+            next[k] = at (level, k);
+
+        const int n = std::min (lane, count - done);
+        for (int k = 0; k < n; ++k)
+        {
+            if (ends (next[k]))
+            {
+                level = next[k];
+                return done + k;
+            }
+            levels[done + k] = next[k];
+        }
+        level = next[n - 1];
+        done += n;
+    }
+    return count;
+}
+
+// factor^1 .. factor^lane of the float factor, each rounded once.
+VoiceEnvelope::Powers powersOf (float factor) noexcept
+{
+    VoiceEnvelope::Powers powers {};
+    double power = 1.0;
+    for (auto& p : powers)
+    {
+        power *= factor;
+        p = (float) power;
+    }
+    return powers;
+}
 } // namespace
 
 void VoiceEnvelope::start (const Region& region, double sampleRate, float attackScale, float releaseScale, int key, const EnvelopeChange& change) noexcept
@@ -49,6 +92,7 @@ void VoiceEnvelope::start (const Region& region, double sampleRate, float attack
     // The region's decay time is how long a fall by 100 dB would take; the
     // stage itself ends at the sustain level.
     decayFactor = exponentialFactor (silence, decay, sampleRate);
+    decayPowers = powersOf (decayFactor);
 
     const float scaledRelease = releaseScale * release;
     releaseSeconds = scaledRelease > minimumReleaseSeconds ? scaledRelease : minimumReleaseSeconds;
@@ -69,6 +113,7 @@ bool VoiceEnvelope::startRelease (double sampleRate) noexcept
 
     // From wherever the level is, down to silence in releaseSeconds.
     releaseFactor = exponentialFactor (silence / level, releaseSeconds, sampleRate);
+    releasePowers = powersOf (releaseFactor);
     stage = EnvelopeStage::release;
     return true;
 }
@@ -87,5 +132,115 @@ void VoiceEnvelope::reset() noexcept
 {
     stage = EnvelopeStage::idle;
     level = 0.0f;
+}
+
+int VoiceEnvelope::render (float* levels, int count) noexcept
+{
+    int done = 0;
+    while (done < count)
+    {
+        float* const out = levels + done;
+        const int wanted = count - done;
+        switch (stage)
+        {
+            case EnvelopeStage::delay:
+            case EnvelopeStage::hold:
+            {
+                // Flat until the stage's samples are used up; the delay's
+                // last sample already sounds at the attack's start level.
+                auto& left = stage == EnvelopeStage::delay ? delaySamplesLeft : holdSamplesLeft;
+                const int n = (int) std::clamp<int64_t> (left, 1, wanted);
+                if (stage == EnvelopeStage::delay)
+                    level = 0.0f;
+                std::fill (out, out + n, level);
+                left -= n;
+                if (left <= 0)
+                {
+                    if (stage == EnvelopeStage::delay)
+                        out[n - 1] = level = attackStartLevel;
+                    stage = stage == EnvelopeStage::delay ? EnvelopeStage::attack : EnvelopeStage::decay;
+                }
+                done += n;
+                break;
+            }
+            case EnvelopeStage::attack:
+                done += rise (out, wanted);
+                break;
+            case EnvelopeStage::decay:
+                done += decline (out, wanted);
+                break;
+            case EnvelopeStage::sustain:
+                if (! (sustainLevel > silence))
+                    return done;
+                level = sustainLevel;
+                std::fill (out, out + wanted, level);
+                return count;
+            case EnvelopeStage::release:
+                return done + release (out, wanted);
+            case EnvelopeStage::fade:
+                return done + fadeOut (out, wanted);
+            case EnvelopeStage::idle:
+                return done;
+        }
+    }
+    return done;
+}
+
+// Up in a straight line until full level, where the hold or the decay takes
+// over. Returns the samples written.
+int VoiceEnvelope::rise (float* levels, int count) noexcept
+{
+    const float stepUp = attackStep;
+    const int n = ramp (
+        level, levels, count, [stepUp] (float from, int k)
+        { return from + stepUp * (float) (k + 1); },
+        [] (float x)
+        { return x >= 1.0f; });
+    if (n == count)
+        return count;
+    levels[n] = level = 1.0f;
+    stage = holdSamplesLeft > 0 ? EnvelopeStage::hold : EnvelopeStage::decay;
+    return n + 1;
+}
+
+// Down by the decay factor each sample until the sustain level, where the
+// sustain takes over. Returns the samples written.
+int VoiceEnvelope::decline (float* levels, int count) noexcept
+{
+    const auto& powers = decayPowers;
+    const float floor = sustainLevel;
+    const int n = ramp (
+        level, levels, count, [&powers] (float from, int k)
+        { return from * powers[(size_t) k]; },
+        [floor] (float x)
+        { return x <= floor; });
+    if (n == count)
+        return count;
+    levels[n] = level = sustainLevel;
+    stage = EnvelopeStage::sustain;
+    return n + 1;
+}
+
+// Down by the release factor each sample. Returns the samples that sound:
+// fewer than `count` once the level is inaudible.
+int VoiceEnvelope::release (float* levels, int count) noexcept
+{
+    const auto& powers = releasePowers;
+    return ramp (
+        level, levels, count, [&powers] (float from, int k)
+        { return from * powers[(size_t) k]; },
+        [] (float x)
+        { return ! (x > silence); });
+}
+
+// Down in a straight line to silence. Returns the samples that sound.
+int VoiceEnvelope::fadeOut (float* levels, int count) noexcept
+{
+    const float stepDown = fadeStep;
+    return ramp (
+        level, levels, count, [stepDown] (float from, int k)
+        { return from - stepDown * (float) (k + 1); },
+        [] (float x)
+        { return ! (x > 0.0f); });
 }
 } // namespace quenvar

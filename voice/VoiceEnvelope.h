@@ -2,6 +2,7 @@
 
 #include "banks/Region.h"
 
+#include <array>
 #include <cstdint>
 
 namespace quenvar
@@ -65,6 +66,18 @@ struct VoiceEnvelope
     bool startFade (double seconds, double sampleRate) noexcept;
 
     void reset() noexcept;
+
+    // Writes the levels of the next `count` samples, each the level step()
+    // would reach for it, and returns how many samples sound: fewer than
+    // `count` only when the voice became silent for good on the way. The
+    // ramps are worked out a lane of samples at a time from the level at
+    // the lane's start, so no sample waits on the one before it and the
+    // loop vectorises; only delay and hold go sample by sample.
+    int render (float* levels, int count) noexcept;
+
+    // Whether the level stands still (the sustain stage, audible): the next
+    // samples all sound at `level`.
+    bool isSteady() const noexcept { return stage == EnvelopeStage::sustain && sustainLevel > silence; }
 
     // Advances one sample. Returns false when the voice has become silent for
     // good (sustain or release below the silence threshold).
@@ -134,5 +147,17 @@ struct VoiceEnvelope
     float releaseSeconds = 0.015f;
     int64_t delaySamplesLeft = 0;
     int64_t holdSamplesLeft = 0;
+
+    // Samples worked out together in render().
+    static constexpr int lane = 8;
+    // decayFactor and releaseFactor to the powers 1..lane.
+    using Powers = std::array<float, lane>;
+    Powers decayPowers {}, releasePowers {};
+
+private:
+    int rise (float* levels, int count) noexcept;
+    int decline (float* levels, int count) noexcept;
+    int release (float* levels, int count) noexcept;
+    int fadeOut (float* levels, int count) noexcept;
 };
 } // namespace quenvar

@@ -35,15 +35,36 @@ public:
 
     bool isBypassed() const noexcept { return bypassed; }
 
-    // Filters `numSamples` samples in place.
+    // Filters `numSamples` samples in place; eight at a time where the
+    // processor has AVX2 and fused multiply-adds.
     void process (float* samples, int numSamples) noexcept;
 
 private:
     void setTwoPole (Response response, double omega, double resonanceCb) noexcept;
     void setOnePole (Response response, double omega) noexcept;
+    void prepareBlocks() noexcept;
+    void processSerially (float* samples, int numSamples) noexcept;
+    void processInBlocks (float* samples, int numSamples) noexcept;
 
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     bool bypassed = true;
+    // The Q and the low-pass's passband gain for the resonance last set.
+    double qResonance = -1.0, q = 1.0, passbandGain = 1.0;
+
+    // The same recursion unrolled over eight samples: each output of a run
+    // of eight is a weighted sum of the run's inputs, the two inputs before
+    // it and the two outputs before it, so only one run of eight waits on
+    // the one before it instead of every sample on the last. The weights
+    // come from the impulse responses of the feedback alone (h) and of the
+    // whole filter (w), each kept after zeros so that a weight for a sample
+    // before the response starts reads zero.
+    static constexpr int blockSize = 8;
+    alignas (32) double impulse[blockSize + 4] {}; // h from index 2
+    alignas (32) double wholeResponse[2 * blockSize] {}; // w from index blockSize
+    // What the two inputs before the run weigh in each of its outputs.
+    alignas (32) double blockEarlier[2][blockSize] {};
+    // What the output two before the run weighs in each of its outputs.
+    alignas (32) double blockSecond[blockSize] {};
 };
 } // namespace quenvar

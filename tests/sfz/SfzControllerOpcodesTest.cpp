@@ -206,5 +206,5 @@ TEST (SfzControllerOpcodes, CurveHeadersShapeTheControllersThatNameThem)
         { 40, 127, 1.0f }, // nobody defines it: the straight line
     };
     for (const auto& p : points)
-        EXPECT_NEAR (sfzCurveAt (second.sfz, p.index, p.value), p.expected, 1.0e-5f) << "curve " << p.index << " at " << p.value;
+        EXPECT_NEAR (sfzCurveAt (second.sfz(), p.index, p.value), p.expected, 1.0e-5f) << "curve " << p.index << " at " << p.value;
 }

@@ -166,3 +166,46 @@ TEST (VoiceFilter, EachResponseShapesItsBand)
         EXPECT_EQ (open.isBypassed(), c.response == R::lowpass2Pole || c.response == R::lowpass1Pole) << c.what;
     }
 }
+
+// Runs filtered several samples at a time (eight at a time where the
+// processor allows) give what a sample at a time gives, for every response,
+// across coefficient changes, resonance and runs that are no multiple of
+// four.
+TEST (VoiceFilter, RunsFilterLikeSingleSamples)
+{
+    using R = VoiceFilter::Response;
+    const R responses[] = { R::lowpass2Pole, R::lowpass1Pole, R::highpass2Pole, R::highpass1Pole, R::bandpass2Pole, R::bandreject2Pole };
+    const int runs[] = { 32, 4, 7, 64, 1, 13 };
+
+    for (const auto response : responses)
+    {
+        VoiceFilter byRuns, bySamples;
+        byRuns.reset();
+        bySamples.reset();
+        std::vector<float> input (4096), output (input.size()), reference (input.size());
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = (float) (10000.0 * std::sin (0.05 * (double) i) + 3000.0 * std::sin (1.3 * (double) i));
+        output = input;
+        reference = input;
+
+        size_t at = 0;
+        for (int r = 0; at < input.size(); ++r)
+        {
+            const int n = std::min (runs[r % 6], (int) (input.size() - at));
+            // A cutoff sweeping 300 Hz to 12 kHz, resonance up to 20 dB.
+            const float cents = 6600.0f + 5400.0f * (float) std::sin (0.01 * r);
+            const float resonance = 100.0f + 100.0f * (float) std::sin (0.03 * r);
+            byRuns.setResponse (cents, resonance, rate, true, response);
+            bySamples.setResponse (cents, resonance, rate, true, response);
+            byRuns.process (output.data() + at, n);
+            for (int i = 0; i < n; ++i)
+                bySamples.process (reference.data() + at + (size_t) i, 1);
+            at += (size_t) n;
+        }
+
+        float worst = 0.0f;
+        for (size_t i = 0; i < input.size(); ++i)
+            worst = std::max (worst, std::abs (output[i] - reference[i]));
+        EXPECT_LT (worst, 1.0e-3f) << "response " << (int) response << " (signal peaks near 13000)";
+    }
+}

@@ -11,22 +11,7 @@ using namespace quenvar::test;
 
 namespace
 {
-// A sine of 100-frame period recorded at 44.1 kHz: 441 Hz at its root key.
-constexpr double tableHz = 441.0;
-
-std::shared_ptr<SF2File> sineBank (const std::function<void (Region&)>& tweak)
-{
-    SyntheticBank bank;
-    const int sine = bank.addTable (sineTable (44100, 100.0));
-    Region region;
-    region.rootKey = 60;
-    region.loopStart = 0;
-    region.loopEnd = 44100;
-    region.loopMode = 1;
-    tweak (region);
-    bank.addInstrument ("Sine", 0, 0, { { sine, region } });
-    return bank.build();
-}
+constexpr double tableHz = sineBankHz;
 
 double measuredHz (const juce::AudioBuffer<float>& sound)
 {

@@ -80,4 +80,18 @@ Region loopingRegion (int loKey, int hiKey, int frames)
     region.loopMode = 1;
     return region;
 }
+
+std::shared_ptr<SF2File> sineBank (const std::function<void (Region&)>& tweak)
+{
+    SyntheticBank bank;
+    const int sine = bank.addTable (sineTable (44100, 100.0));
+    Region region;
+    region.rootKey = 60;
+    region.loopStart = 0;
+    region.loopEnd = 44100;
+    region.loopMode = 1;
+    tweak (region);
+    bank.addInstrument ("Sine", 0, 0, { { sine, region } });
+    return bank.build();
+}
 } // namespace quenvar::test

@@ -6,6 +6,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace quenvar::test
@@ -49,6 +50,12 @@ std::vector<float> framesHeard (const juce::AudioBuffer<float>& sound);
 // A region over keys loKey..hiKey, its root at loKey, looping the first
 // `frames` frames of its table.
 Region loopingRegion (int loKey, int hiKey, int frames);
+
+// A bank of one looped sine region over the whole keyboard, changed by
+// `tweak`: a 100-frame period recorded at 44.1 kHz (sineBankHz at its root
+// key, 60), at half of full scale.
+constexpr double sineBankHz = 441.0;
+std::shared_ptr<SF2File> sineBank (const std::function<void (Region&)>& tweak);
 
 // Samples in a number of seconds at the rig's rate.
 constexpr int samplesIn (double seconds)
