@@ -50,9 +50,19 @@ struct BankAim
     const char* path;
     int casesWithinAim; // all of them: each case is checked on its own
     double meanSpectralDb, meanEnvelopeDb, worstSpectralDb, worstEnvelopeDb;
+    Interpolation interpolation = Interpolation::linear;
 };
 const BankAim fluidR3 { "/usr/share/sounds/sf2/FluidR3_GM.sf2", 60, 0.4, 0.8, spectralLimitDb, envelopeLimitDb };
 const BankAim timGm6mb { "/usr/share/sounds/sf2/TimGM6mb.sf2", 54, 1.3, 1.0, 4.8, 2.2 };
+
+// The same banks with the voices reading their recordings through the
+// cubic, the curve FluidSynth's default interpolation follows, so that what
+// is left is the sound model alone. TimGM6mb's images are gone then; one
+// case stays a little outside the level aim: the high slow-strings note at
+// velocity 64, whose two layers FluidSynth balances by its 0.4 attenuation
+// scale.
+const BankAim fluidR3Cubic { "/usr/share/sounds/sf2/FluidR3_GM.sf2", 60, 0.2, 0.8, spectralLimitDb, envelopeLimitDb, Interpolation::cubic };
+const BankAim timGm6mbCubic { "/usr/share/sounds/sf2/TimGM6mb.sf2", 59, 0.6, 1.0, 2.8, 2.2, Interpolation::cubic };
 
 struct Preset
 {
@@ -157,7 +167,7 @@ void compareBank (const BankAim& aim)
     theirs.clear();
     for (int channel = 0; channel < 2; ++channel)
         theirs.copyFrom (channel, 0, peer.wav.audio, std::min (channel, peer.wav.audio.getNumChannels() - 1), 0, std::min (length, peer.wav.audio.getNumSamples()));
-    const auto ours = renderSequence (bank, sequence, length);
+    const auto ours = renderSequence (bank, sequence, length, aim.interpolation);
 
     std::cout << "[ figures  ] " << bank.getFileName() << ": distance to FluidSynth, dB (spectral | level envelope)\n";
     const bool everyCase = aim.casesWithinAim == (int) cases.size();
@@ -200,6 +210,14 @@ TEST (RealBankComparison, OrchestralPresetsSoundAsFluidSynthPlaysThem)
         GTEST_SKIP() << "fluidsynth is not installed";
     compareBank (fluidR3);
     compareBank (timGm6mb);
+}
+
+TEST (RealBankComparison, AtEqualInterpolationOrchestralPresetsSoundAsFluidSynthPlaysThem)
+{
+    if (! fluidSynthInstalled())
+        GTEST_SKIP() << "fluidsynth is not installed";
+    compareBank (fluidR3Cubic);
+    compareBank (timGm6mbCubic);
 }
 
 // The measure itself: blind to gain, not to timbre or timing.

@@ -121,9 +121,12 @@ void waitForSfzInstrument (QuenvarAudioProcessor& processor, int index)
         juce::Thread::sleep (10);
 }
 
-juce::AudioBuffer<float> renderSequence (const juce::File& bank, const juce::MidiMessageSequence& sequence, int length)
+juce::AudioBuffer<float> renderSequence (const juce::File& bank,
+                                         const juce::MidiMessageSequence& sequence,
+                                         int length,
+                                         Interpolation interpolation)
 {
-    RenderRig rig;
+    RenderRig rig (2, interpolation);
     rig.setParameter ("reverbMix", 0.0f);
     loadBankFile (rig.processor, bank);
     waitForSfzInstrument (rig.processor);

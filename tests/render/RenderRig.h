@@ -58,7 +58,10 @@ void waitForSfzInstrument (QuenvarAudioProcessor& processor, int index = 0);
 
 // A stereo processor without reverb playing `sequence` (time stamps in
 // seconds) through `bank` block by block, as a host would: `length` samples.
-juce::AudioBuffer<float> renderSequence (const juce::File& bank, const juce::MidiMessageSequence& sequence, int length);
+juce::AudioBuffer<float> renderSequence (const juce::File& bank,
+                                         const juce::MidiMessageSequence& sequence,
+                                         int length,
+                                         Interpolation interpolation = Interpolation::linear);
 
 // Writes a SoundFont into the render tests' own folder (removed when the
 // program ends) and returns the file.
