@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RegionControllers.h"
 #include "RegionSynthesis.h"
 #include "SfzRegionExtras.h"
 
@@ -33,6 +34,10 @@ enum class StereoChannel : uint8_t
 // the audio thread.
 inline const SfzRegionExtras noSfzExtras {};
 
+// The controller settings of a region that has none, made before main for
+// the same reason.
+inline const RegionControllers noRegionControllers {};
+
 // One playable zone: a self-contained recipe for one note. Readers convert
 // file units once, so the voice sees only these units: keys and velocities
 // 0..127, attenuation in centibels (positive is quieter), tuning in
@@ -44,21 +49,25 @@ inline const SfzRegionExtras noSfzExtras {};
 // sampleRate >= 100.
 struct Region
 {
+    // The byte-sized fields come first and the double before the 4-byte
+    // ones, so that the padding between fields, paid once per region of a
+    // large SoundFont, stays at one byte.
     uint8_t loKey = 0;
     uint8_t hiKey = 127;
     uint8_t loVel = 0;
     uint8_t hiVel = 127;
+    uint8_t rootKey = 60;
+    uint8_t loopMode = 0;
+    StereoChannel stereoChannel = StereoChannel::mono; // see stereoPair
     const int16_t* samples = nullptr;
+    double sampleRate = 44100.0;
     int32_t length = 0;
     int32_t loopStart = 0;
     int32_t loopEnd = 0;
-    double sampleRate = 44100.0;
-    uint8_t rootKey = 60;
     int32_t pitchCorrection = 0;
     int32_t coarseTune = 0;
     int32_t fineTune = 0;
     float keytrack = 100.0f;
-    uint8_t loopMode = 0;
     float attenuation = 0.0f;
     float pan = 0.0f;
     int32_t exclusiveClass = 0;
@@ -69,72 +78,14 @@ struct Region
     float release = 0.015f;
     float sustainAttenuation = 0.0f;
 
-    // The two channel regions of one stereo recording share a stereoPair
-    // number above 0; a mono region, or a channel whose partner the file
-    // does not name, has 0. A note that plays both keeps them in phase.
-    StereoChannel stereoChannel = StereoChannel::mono;
+    // The two channel regions of one stereo recording (stereoChannel left and
+    // right) share a stereoPair number above 0; a mono region, or a channel
+    // whose partner the file does not name, has 0. A note that plays both
+    // keeps them in phase.
     uint32_t stereoPair = 0;
     // Where this channel sits before `pan` places the recording as a whole,
     // -50..+50 like `pan`; 0 for a mono region.
     float channelPan = 0.0f;
-
-    // ---- How the channel's controllers act on this region ----
-    // Plain data from the SFZ controller opcodes; the voice applies it.
-
-    // What a controller moves, in the unit its amount is given in.
-    enum class ControllerTarget : uint8_t
-    {
-        amplitudePercent, // amplitude_onccN
-        volumeDecibels, // volume_onccN, gain_ccN
-        panPercent, // pan_onccN
-        tuneCents, // tune_onccN, pitch_onccN
-        delaySeconds, // ampeg_delayccN, ampeg_delay_onccN ...
-        attackSeconds,
-        holdSeconds,
-        decaySeconds,
-        releaseSeconds,
-        sustainPercent,
-    };
-
-    // The amount added at controller value 127, in proportion below it, or
-    // along curve number `curve` (*_curveccN; 0 is the straight line).
-    struct ControllerAmount
-    {
-        ControllerTarget target = ControllerTarget::volumeDecibels;
-        uint8_t controller = 0;
-        uint8_t curve = 0;
-        float amount = 0.0f;
-    };
-
-    // The region plays only while the controller lies in lo..hi (loccN, hiccN).
-    struct ControllerRange
-    {
-        uint8_t controller = 0;
-        uint8_t lo = 0;
-        uint8_t hi = 127;
-    };
-
-    // The value a controller starts at when the instrument is chosen (set_ccN).
-    struct ControllerStart
-    {
-        uint8_t controller = 0;
-        uint8_t value = 0;
-    };
-
-    static constexpr std::size_t maxControllerAmounts = 16;
-    static constexpr std::size_t maxControllerRanges = 4;
-    static constexpr std::size_t maxControllerStarts = 8;
-
-    std::array<ControllerAmount, maxControllerAmounts> controllerAmounts {};
-    std::array<ControllerRange, maxControllerRanges> controllerRanges {};
-    std::array<ControllerStart, maxControllerStarts> controllerStarts {};
-    uint8_t numControllerAmounts = 0;
-    uint8_t numControllerRanges = 0;
-    uint8_t numControllerStarts = 0;
-
-    // The pitch wheel's reach at its ends, in cents (bend_up, bend_down).
-    int16_t bendUpCents = 200;
-    int16_t bendDownCents = -200;
 
     RegionSynthesis synthesis;
 
@@ -146,6 +97,20 @@ struct Region
 
     const SfzRegionExtras& sfz() const noexcept { return sfzExtras != nullptr ? *sfzExtras : noSfzExtras; }
     void setSfz (SfzRegionExtras extras) { sfzExtras = std::make_shared<const SfzRegionExtras> (std::move (extras)); }
+
+    // How controllers and the pitch wheel act on this region, kept apart for
+    // the same reason: null reads the defaults (no controllers, bend +-200
+    // cents).
+    std::shared_ptr<const RegionControllers> controllerSettings;
+
+    const RegionControllers& controllers() const noexcept
+    {
+        return controllerSettings != nullptr ? *controllerSettings : noRegionControllers;
+    }
+    void setControllers (RegionControllers settings)
+    {
+        controllerSettings = std::make_shared<const RegionControllers> (std::move (settings));
+    }
 };
 
 using RegionList = std::vector<Region>;

@@ -9,7 +9,7 @@ namespace quenvar::sfz
 {
 namespace
 {
-using Target = Region::ControllerTarget;
+using Target = RegionControllers::ControllerTarget;
 
 struct Prefix
 {
@@ -83,53 +83,53 @@ float finiteAmount (const std::string& text)
     return std::isfinite (value) ? toFloat (value) : 0.0f;
 }
 
-void addAmount (Region& region, const ControllerOpcodeName& name, const std::string& value)
+void addAmount (RegionControllers& settings, const ControllerOpcodeName& name, const std::string& value)
 {
-    if (region.numControllerAmounts < Region::maxControllerAmounts)
-        region.controllerAmounts[region.numControllerAmounts++] = { name.target, (uint8_t) name.controller, 0, finiteAmount (value) };
+    if (settings.numControllerAmounts < RegionControllers::maxControllerAmounts)
+        settings.controllerAmounts[settings.numControllerAmounts++] = { name.target, (uint8_t) name.controller, 0, finiteAmount (value) };
 }
 
-Region::ControllerRange& rangeFor (Region& region, int controller, bool& found)
+RegionControllers::ControllerRange& rangeFor (RegionControllers& settings, int controller, bool& found)
 {
-    for (uint8_t i = 0; i < region.numControllerRanges; ++i)
-        if (region.controllerRanges[i].controller == controller)
+    for (uint8_t i = 0; i < settings.numControllerRanges; ++i)
+        if (settings.controllerRanges[i].controller == controller)
         {
             found = true;
-            return region.controllerRanges[i];
+            return settings.controllerRanges[i];
         }
 
-    found = region.numControllerRanges < Region::maxControllerRanges;
-    auto& range = region.controllerRanges[found ? region.numControllerRanges++ : 0];
+    found = settings.numControllerRanges < RegionControllers::maxControllerRanges;
+    auto& range = settings.controllerRanges[found ? settings.numControllerRanges++ : 0];
     if (found)
         range = { (uint8_t) controller, 0, 127 };
     return range;
 }
 
-void setRangeEnd (Region& region, const ControllerOpcodeName& name, const std::string& value)
+void setRangeEnd (RegionControllers& settings, const ControllerOpcodeName& name, const std::string& value)
 {
     bool found = false;
-    auto& range = rangeFor (region, name.controller, found);
+    auto& range = rangeFor (settings, name.controller, found);
     if (found)
         (name.kind == ControllerOpcode::lo ? range.lo : range.hi) = midiValue (value);
 }
 
 // Curves come after every amount (the kinds sort so), and name the curve of
 // the amount with the same target and controller; without one they do nothing.
-void setCurve (Region& region, const ControllerOpcodeName& name, const std::string& value)
+void setCurve (RegionControllers& settings, const ControllerOpcodeName& name, const std::string& value)
 {
     const auto index = number (value);
-    for (uint8_t i = 0; i < region.numControllerAmounts; ++i)
+    for (uint8_t i = 0; i < settings.numControllerAmounts; ++i)
     {
-        auto& amount = region.controllerAmounts[i];
+        auto& amount = settings.controllerAmounts[i];
         if (amount.target == name.target && amount.controller == name.controller)
             amount.curve = (uint8_t) (index >= 0.0 && index <= 255.0 ? index : 0.0);
     }
 }
 
-void addStart (Region& region, const ControllerOpcodeName& name, const std::string& value)
+void addStart (RegionControllers& settings, const ControllerOpcodeName& name, const std::string& value)
 {
-    if (region.numControllerStarts < Region::maxControllerStarts)
-        region.controllerStarts[region.numControllerStarts++] = { (uint8_t) name.controller, midiValue (value) };
+    if (settings.numControllerStarts < RegionControllers::maxControllerStarts)
+        settings.controllerStarts[settings.numControllerStarts++] = { (uint8_t) name.controller, midiValue (value) };
 }
 } // namespace
 
@@ -154,30 +154,37 @@ void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region)
             if (const auto opcode = controllerOpcodeNamed (name))
                 found[*opcode] = &value;
 
+    // A region without controller opcodes keeps sharing what it has.
+    if (found.empty())
+        return;
+
+    auto settings = region.controllers();
+
     for (const auto& [name, value] : found)
     {
         switch (name.kind)
         {
             case ControllerOpcode::amount:
-                addAmount (region, name, *value);
+                addAmount (settings, name, *value);
                 break;
             case ControllerOpcode::lo:
             case ControllerOpcode::hi:
-                setRangeEnd (region, name, *value);
+                setRangeEnd (settings, name, *value);
                 break;
             case ControllerOpcode::start:
-                addStart (region, name, *value);
+                addStart (settings, name, *value);
                 break;
             case ControllerOpcode::curve:
-                setCurve (region, name, *value);
+                setCurve (settings, name, *value);
                 break;
         }
     }
 
     // Listed by controller, like the amounts and starting values.
-    std::sort (region.controllerRanges.begin(),
-               region.controllerRanges.begin() + region.numControllerRanges,
+    std::sort (settings.controllerRanges.begin(),
+               settings.controllerRanges.begin() + settings.numControllerRanges,
                [] (const auto& a, const auto& b)
                { return a.controller < b.controller; });
+    region.setControllers (settings);
 }
 } // namespace quenvar::sfz

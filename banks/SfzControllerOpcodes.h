@@ -16,7 +16,7 @@ namespace quenvar::sfz
 // controller.
 enum class ControllerOpcode : uint8_t
 {
-    amount, // moves a Region::ControllerTarget
+    amount, // moves a RegionControllers::ControllerTarget
     lo, // loccN
     hi, // hiccN
     start, // set_ccN
@@ -26,7 +26,7 @@ enum class ControllerOpcode : uint8_t
 struct ControllerOpcodeName
 {
     ControllerOpcode kind = ControllerOpcode::amount;
-    Region::ControllerTarget target = Region::ControllerTarget::volumeDecibels;
+    RegionControllers::ControllerTarget target = RegionControllers::ControllerTarget::volumeDecibels;
     int controller = 0;
 
     bool operator<(const ControllerOpcodeName& other) const

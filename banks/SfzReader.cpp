@@ -13,8 +13,9 @@ namespace
 {
 bool namesACurveOf (const Region& region, const SfzCurves& curves)
 {
-    for (int i = 0; i < region.numControllerAmounts; ++i)
-        if (curves.find (region.controllerAmounts[(size_t) i].curve) != nullptr)
+    const auto& controllers = region.controllers();
+    for (int i = 0; i < controllers.numControllerAmounts; ++i)
+        if (curves.find (controllers.controllerAmounts[(size_t) i].curve) != nullptr)
             return true;
     return false;
 }

@@ -51,10 +51,15 @@ void setTuning (Region& region, const sfz::RegionOpcodes& opcodes)
     region.keytrack = sfz::toFloat (sfz::number (opcodes, Opcode::pitchKeytrack, 100.0));
 }
 
+// Only a region whose reach differs from the default carries settings of
+// its own; the rest share the defaults.
 void setBendRange (Region& region, const sfz::RegionOpcodes& opcodes)
 {
-    region.bendUpCents = (int16_t) std::clamp (sfz::integer32 (opcodes, Opcode::bendUp, 200), -9600, 9600);
-    region.bendDownCents = (int16_t) std::clamp (sfz::integer32 (opcodes, Opcode::bendDown, -200), -9600, 9600);
+    auto controllers = region.controllers();
+    controllers.bendUpCents = (int16_t) std::clamp (sfz::integer32 (opcodes, Opcode::bendUp, 200), -9600, 9600);
+    controllers.bendDownCents = (int16_t) std::clamp (sfz::integer32 (opcodes, Opcode::bendDown, -200), -9600, 9600);
+    if (controllers.bendUpCents != noRegionControllers.bendUpCents || controllers.bendDownCents != noRegionControllers.bendDownCents)
+        region.setControllers (controllers);
 }
 
 void setLevel (Region& region, const sfz::RegionOpcodes& opcodes)

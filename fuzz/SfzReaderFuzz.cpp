@@ -82,9 +82,10 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
     require (x.fileg.start >= 0.0f && x.fileg.start <= 100.0f && x.pitcheg.start >= 0.0f && x.pitcheg.start <= 100.0f);
 
     // Whatever curve an amount names, every controller value reads finite.
-    for (int i = 0; i < r.numControllerAmounts; ++i)
+    const auto& controllers = r.controllers();
+    for (int i = 0; i < controllers.numControllerAmounts; ++i)
         for (const int value : { 0, 1, 64, 127 })
-            require (std::isfinite (quenvar::sfzCurveAt (x, r.controllerAmounts[(size_t) i].curve, value)));
+            require (std::isfinite (quenvar::sfzCurveAt (x, controllers.controllerAmounts[(size_t) i].curve, value)));
 }
 } // namespace
 

@@ -90,22 +90,23 @@ ControllerEffect controllerEffect (const Region& region, const ChannelState& cha
 {
     ControllerEffect effect;
     float decibels = 0.0f;
-    for (int i = 0; i < region.numControllerAmounts; ++i)
+    const auto& controllers = region.controllers();
+    for (int i = 0; i < controllers.numControllerAmounts; ++i)
     {
-        const auto& a = region.controllerAmounts[(size_t) i];
+        const auto& a = controllers.controllerAmounts[(size_t) i];
         const float scaled = a.amount * sfzCurveAt (region.sfz(), a.curve, regionControllerValue (region, channel, a.controller));
         switch (a.target)
         {
-            case Region::ControllerTarget::amplitudePercent:
+            case RegionControllers::ControllerTarget::amplitudePercent:
                 effect.gain *= std::max (0.0f, 1.0f + scaled / 100.0f);
                 break;
-            case Region::ControllerTarget::volumeDecibels:
+            case RegionControllers::ControllerTarget::volumeDecibels:
                 decibels += scaled;
                 break;
-            case Region::ControllerTarget::panPercent:
+            case RegionControllers::ControllerTarget::panPercent:
                 effect.pan += scaled / 2.0f;
                 break;
-            case Region::ControllerTarget::tuneCents:
+            case RegionControllers::ControllerTarget::tuneCents:
                 effect.cents += scaled;
                 break;
             default: // the envelope's amounts apply at note-on
@@ -241,7 +242,7 @@ float OrchestraVoice::controllerGainTarget() const noexcept
     if (playing.channel == nullptr)
         return modulated;
     const float gain = modulated * relativeVolumeExpressionGain (playing.channel->controller (7), playing.channel->controller (11));
-    if (playing.region == nullptr || playing.region->numControllerAmounts == 0)
+    if (playing.region == nullptr || playing.region->controllers().numControllerAmounts == 0)
         return gain;
     return gain * controllerEffect (*playing.region, *playing.channel).gain;
 }
@@ -271,7 +272,7 @@ void OrchestraVoice::followChannel() noexcept
 
     const auto& r = *playing.region;
     ControllerEffect effect;
-    if (r.numControllerAmounts > 0)
+    if (r.controllers().numControllerAmounts > 0)
         effect = controllerEffect (r, *channel);
 
     // The pan controller turns the region's place by up to a full side.
@@ -284,7 +285,7 @@ void OrchestraVoice::followChannel() noexcept
     {
         // An SFZ region sets the wheel's reach itself, each way apart.
         const double wheel = (channel->pitchWheel() - ChannelState::wheelCentre) / 8192.0;
-        cents = wheel * (wheel >= 0.0 ? r.bendUpCents : -r.bendDownCents) + channel->fineTuningCents()
+        cents = wheel * (wheel >= 0.0 ? r.controllers().bendUpCents : -r.controllers().bendDownCents) + channel->fineTuningCents()
                 + 100.0 * channel->coarseTuningSemitones();
     }
     else

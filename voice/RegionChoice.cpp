@@ -114,9 +114,12 @@ NoteLayers chooseRegions (const RegionList& regions, int note, int velocity, boo
 int regionControllerValue (const Region& region, const ChannelState& channel, int number) noexcept
 {
     if (! channel.controllerWasSet (number))
-        for (int i = 0; i < region.numControllerStarts; ++i)
-            if (region.controllerStarts[(size_t) i].controller == number)
-                return region.controllerStarts[(size_t) i].value;
+    {
+        const auto& controllers = region.controllers();
+        for (int i = 0; i < controllers.numControllerStarts; ++i)
+            if (controllers.controllerStarts[(size_t) i].controller == number)
+                return controllers.controllerStarts[(size_t) i].value;
+    }
     return channel.controller (number);
 }
 
@@ -127,9 +130,10 @@ void keepLayersInControllerRange (NoteLayers& layers, const ChannelState& channe
     {
         const auto& region = *layers.layers[(size_t) i].region;
         bool inRange = true;
-        for (int r = 0; r < region.numControllerRanges; ++r)
+        const auto& controllers = region.controllers();
+        for (int r = 0; r < controllers.numControllerRanges; ++r)
         {
-            const auto& range = region.controllerRanges[(size_t) r];
+            const auto& range = controllers.controllerRanges[(size_t) r];
             const int value = regionControllerValue (region, channel, range.controller);
             inRange = inRange && range.lo <= value && value <= range.hi;
         }

@@ -66,10 +66,11 @@ float fadeOut (const SfzFade& fade, SfzCrossfadeCurve curve, int position) noexc
 // velocity's own changes.
 void addControllerAmounts (const Region& region, const ChannelState* channel, EnvelopeChange& change) noexcept
 {
-    using Target = Region::ControllerTarget;
-    for (int i = 0; i < region.numControllerAmounts; ++i)
+    using Target = RegionControllers::ControllerTarget;
+    const auto& controllers = region.controllers();
+    for (int i = 0; i < controllers.numControllerAmounts; ++i)
     {
-        const auto& a = region.controllerAmounts[(size_t) i];
+        const auto& a = controllers.controllerAmounts[(size_t) i];
         const int value = channel != nullptr ? regionControllerValue (region, *channel, a.controller) : 0;
         const float scaled = a.amount * sfzCurveAt (region.sfz(), a.curve, value);
         switch (a.target)

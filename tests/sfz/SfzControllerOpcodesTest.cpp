@@ -7,7 +7,7 @@
 
 using namespace quenvar;
 using quenvar::test::SfzFixture;
-using Target = Region::ControllerTarget;
+using Target = RegionControllers::ControllerTarget;
 
 namespace
 {
@@ -18,9 +18,10 @@ Region onlyRegion (const SfzFixture& sfz, const juce::String& text)
     return regions.empty() ? Region() : regions[0].region;
 }
 
-std::vector<Region::ControllerAmount> amountsOf (const Region& region)
+std::vector<RegionControllers::ControllerAmount> amountsOf (const Region& region)
 {
-    return { region.controllerAmounts.begin(), region.controllerAmounts.begin() + region.numControllerAmounts };
+    const auto& controllers = region.controllers();
+    return { controllers.controllerAmounts.begin(), controllers.controllerAmounts.begin() + controllers.numControllerAmounts };
 }
 } // namespace
 
@@ -72,9 +73,9 @@ TEST (SfzControllerOpcodes, NamesThatAreNoControllerOpcodeAreIgnored)
     for (const char* opcode : { "volume_oncc128=3", "volume_oncc=3", "volume_oncc1x=3", "volume_oncc0007=3", "volume_cc7=3", "amp_velcurve_1=1", "lo_cc1=3" })
     {
         const auto region = onlyRegion (sfz, juce::String ("<region> sample=a.wav ") + opcode);
-        EXPECT_EQ (region.numControllerAmounts, 0) << opcode;
-        EXPECT_EQ (region.numControllerRanges, 0) << opcode;
-        EXPECT_EQ (region.numControllerStarts, 0) << opcode;
+        EXPECT_EQ (region.controllers().numControllerAmounts, 0) << opcode;
+        EXPECT_EQ (region.controllers().numControllerRanges, 0) << opcode;
+        EXPECT_EQ (region.controllers().numControllerStarts, 0) << opcode;
     }
 }
 
@@ -102,8 +103,9 @@ TEST (SfzControllerOpcodes, ControllerRangesConditionTheRegion)
 {
     SfzFixture sfz;
     const auto region = onlyRegion (sfz, "<region> sample=a.wav locc64=64 hicc64=127 hicc1=40 locc2=200 hicc2=-3");
-    ASSERT_EQ (region.numControllerRanges, 3);
-    const auto& [c1, c2, c64] = std::tie (region.controllerRanges[0], region.controllerRanges[1], region.controllerRanges[2]);
+    const auto& ranges = region.controllers().controllerRanges;
+    ASSERT_EQ (region.controllers().numControllerRanges, 3);
+    const auto& [c1, c2, c64] = std::tie (ranges[0], ranges[1], ranges[2]);
     EXPECT_EQ (c1.controller, 1);
     EXPECT_EQ (c1.lo, 0) << "an end not given stays open";
     EXPECT_EQ (c1.hi, 40);
@@ -119,11 +121,11 @@ TEST (SfzControllerOpcodes, InitialControllerValuesComeFromTheControlHeader)
 {
     SfzFixture sfz;
     const auto region = onlyRegion (sfz, "<control> set_cc1=64 set_cc7=100\n<region> sample=a.wav");
-    ASSERT_EQ (region.numControllerStarts, 2);
-    EXPECT_EQ (region.controllerStarts[0].controller, 1);
-    EXPECT_EQ (region.controllerStarts[0].value, 64);
-    EXPECT_EQ (region.controllerStarts[1].controller, 7);
-    EXPECT_EQ (region.controllerStarts[1].value, 100);
+    ASSERT_EQ (region.controllers().numControllerStarts, 2);
+    EXPECT_EQ (region.controllers().controllerStarts[0].controller, 1);
+    EXPECT_EQ (region.controllers().controllerStarts[0].value, 64);
+    EXPECT_EQ (region.controllers().controllerStarts[1].controller, 7);
+    EXPECT_EQ (region.controllers().controllerStarts[1].value, 100);
 }
 
 TEST (SfzControllerOpcodes, ListsStopAtTheirCapacity)
@@ -134,9 +136,9 @@ TEST (SfzControllerOpcodes, ListsStopAtTheirCapacity)
 
     SfzFixture sfz;
     const auto region = onlyRegion (sfz, text);
-    EXPECT_EQ (region.numControllerAmounts, Region::maxControllerAmounts);
-    EXPECT_EQ (region.numControllerRanges, Region::maxControllerRanges);
-    EXPECT_EQ (region.numControllerStarts, Region::maxControllerStarts);
+    EXPECT_EQ (region.controllers().numControllerAmounts, RegionControllers::maxControllerAmounts);
+    EXPECT_EQ (region.controllers().numControllerRanges, RegionControllers::maxControllerRanges);
+    EXPECT_EQ (region.controllers().numControllerStarts, RegionControllers::maxControllerStarts);
 }
 
 TEST (SfzControllerOpcodes, BendRangeFollowsBendUpAndBendDown)
@@ -157,8 +159,8 @@ TEST (SfzControllerOpcodes, BendRangeFollowsBendUpAndBendDown)
     for (const auto& c : cases)
     {
         const auto region = onlyRegion (sfz, juce::String ("<region> sample=a.wav ") + c.opcodes);
-        EXPECT_EQ (region.bendUpCents, c.up) << c.opcodes;
-        EXPECT_EQ (region.bendDownCents, c.down) << c.opcodes;
+        EXPECT_EQ (region.controllers().bendUpCents, c.up) << c.opcodes;
+        EXPECT_EQ (region.controllers().bendDownCents, c.down) << c.opcodes;
     }
 }
 
