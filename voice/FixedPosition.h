@@ -53,4 +53,12 @@ inline int samplesWithin (Fixed distance, Fixed step, int most)
         return most;
     return (int) std::min<Fixed> (most, (distance + step - 1) / step);
 }
+
+// A position that has run past a loop's end, brought back inside it; a loop
+// shorter than one step is gone round more than once, and one with no
+// length holds at its start.
+inline Fixed wrappedIntoLoop (Fixed position, Fixed loopStart, Fixed loopLength)
+{
+    return loopLength > 0 ? loopStart + (position - loopStart) % loopLength : loopStart;
+}
 } // namespace quenvar::fixedpoint

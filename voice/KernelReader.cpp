@@ -131,8 +131,7 @@ int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& positio
         {
             if (! looping)
                 break;
-            // A loop shorter than one step is gone round more than once.
-            pos = loopStart + (pos - loopStart) % loopLength;
+            pos = wrappedIntoLoop (pos, loopStart, loopLength);
         }
 
         const auto frame = (int32_t) (pos >> 32);

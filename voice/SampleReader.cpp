@@ -78,8 +78,7 @@ int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& positio
         {
             if (! looping)
                 break;
-            // A loop shorter than one step is gone round more than once.
-            pos = loopLength > 0 ? loopStart + (pos - loopStart) % loopLength : loopStart;
+            pos = wrappedIntoLoop (pos, loopStart, loopLength);
         }
 
         if (pos < paired)
