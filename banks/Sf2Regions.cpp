@@ -54,24 +54,27 @@ void applyStereoLink (const Sf2Tables& tables, int sampleIndex, const SampleHead
     region.stereoPair = (uint32_t) std::min (sampleIndex, link) + 1;
 }
 
-// An address offset of the instrument zone: fine part plus 32768 x coarse part.
-int64_t addressOffset (const GeneratorZone& zone, int fine, int coarse)
-{
-    return zone.amount (fine, 0) + coarseOffsetUnit * zone.amount (coarse, 0);
-}
-
-// Value of the instrument zone, else of the instrument's global zone.
+// Value of the instrument zone, else of the instrument's global zone: a
+// global zone gives every zone of its instrument the generators the zone
+// leaves unset (banks set tuning, attenuation and pan there; FluidR3_GM's
+// piccolo and organ are tuned by octaves only in their global zones).
 int instrumentValue (const ZoneLevels& levels, int generator, int fallback)
 {
     return levels.zone.amount (generator, levels.instrumentGlobal.amount (generator, fallback));
 }
 
-// Instrument zone value plus the preset's: the preset zone's own, else the
+// An address offset of the instrument level: fine part plus 32768 x coarse part.
+int64_t addressOffset (const ZoneLevels& levels, int fine, int coarse)
+{
+    return instrumentValue (levels, fine, 0) + coarseOffsetUnit * instrumentValue (levels, coarse, 0);
+}
+
+// Instrument level value plus the preset's: the preset zone's own, else the
 // preset global zone's.
 int summedValue (const ZoneLevels& levels, int generator)
 {
     const int presetPart = levels.presetZone.generators.amount (generator, levels.presetGlobal.amount (generator, 0));
-    return levels.zone.amount (generator, 0) + presetPart;
+    return instrumentValue (levels, generator, 0) + presetPart;
 }
 
 // A volume envelope stage: the instrument level's time plus the preset
@@ -116,10 +119,10 @@ bool placeRanges (const ZoneLevels& levels, Region& region)
     return true;
 }
 
-bool placeWindow (const Sf2Tables& tables, const SampleHeader& header, const GeneratorZone& zone, Region& region)
+bool placeWindow (const Sf2Tables& tables, const SampleHeader& header, const ZoneLevels& levels, Region& region)
 {
-    const int64_t start = header.start + addressOffset (zone, sf2::startAddrsOffset, sf2::startAddrsCoarseOffset);
-    const int64_t end = header.end + addressOffset (zone, sf2::endAddrsOffset, sf2::endAddrsCoarseOffset);
+    const int64_t start = header.start + addressOffset (levels, sf2::startAddrsOffset, sf2::startAddrsCoarseOffset);
+    const int64_t end = header.end + addressOffset (levels, sf2::endAddrsOffset, sf2::endAddrsCoarseOffset);
 
     if (start < 0 || start >= end || end > tables.numSampleFrames)
         return false;
@@ -128,8 +131,8 @@ bool placeWindow (const Sf2Tables& tables, const SampleHeader& header, const Gen
     region.length = (int32_t) (end - start);
 
     // Loop points relative to the window, cut to it.
-    const int64_t loopStart = std::max<int64_t> (0, header.loopStart + addressOffset (zone, sf2::startloopAddrsOffset, sf2::startloopAddrsCoarseOffset) - start);
-    const int64_t loopEnd = std::min<int64_t> (end - start, header.loopEnd + addressOffset (zone, sf2::endloopAddrsOffset, sf2::endloopAddrsCoarseOffset) - start);
+    const int64_t loopStart = std::max<int64_t> (0, header.loopStart + addressOffset (levels, sf2::startloopAddrsOffset, sf2::startloopAddrsCoarseOffset) - start);
+    const int64_t loopEnd = std::min<int64_t> (end - start, header.loopEnd + addressOffset (levels, sf2::endloopAddrsOffset, sf2::endloopAddrsCoarseOffset) - start);
 
     region.loopStart = loopStart < loopEnd ? (int32_t) loopStart : 0;
     region.loopEnd = loopStart < loopEnd ? (int32_t) loopEnd : 0;
@@ -140,7 +143,7 @@ void applyPitch (const SampleHeader& header, const ZoneLevels& levels, Region& r
 {
     region.sampleRate = header.sampleRate < 100 ? 44100.0 : (double) header.sampleRate;
 
-    const int overridingRoot = levels.zone.amount (sf2::overridingRootKey, -1);
+    const int overridingRoot = instrumentValue (levels, sf2::overridingRootKey, -1);
     const int root = overridingRoot >= 0 ? overridingRoot : header.recordedPitch;
     region.rootKey = (uint8_t) juce::jlimit (0, 127, root);
 
@@ -180,7 +183,7 @@ bool buildRegion (const Sf2Tables& tables, const ZoneLevels& levels, Region& reg
 
     region = {};
 
-    if (! placeRanges (levels, region) || ! placeWindow (tables, header, levels.zone, region))
+    if (! placeRanges (levels, region) || ! placeWindow (tables, header, levels, region))
         return false;
 
     applyStereoLink (tables, sampleIndex, header, region);

@@ -133,6 +133,22 @@ TEST_F (SoundFont3Render, SoundFont2PresetsPlayAtFluidSynthsPitch)
     }
 }
 
+// FluidR3_GM tunes some instruments only in their global zones, by octaves
+// (piccolo, drawbar organ, synth strings 2): played without that zone's
+// tuning they sound one or two octaves from where the bank puts them.
+TEST_F (SoundFont3Render, PresetsTunedInTheirInstrumentsGlobalZonePlayAtFluidSynthsPitch)
+{
+    if (! fluidSynthInstalled())
+        GTEST_SKIP() << "fluidsynth is not installed";
+    if (! fluidR3Bank.existsAsFile())
+        GTEST_SKIP() << fluidR3Bank.getFullPathName() << " is not installed";
+
+    const std::vector<Case> cases = { { "Piccolo", 72, 72 }, { "Drawbar Organ", 16, 60 }, { "Synth Strings 2", 51, 60 } };
+    const auto apart = centsApart (fluidR3Bank, cases, work);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_NEAR (apart[i], 0.0, 1.0) << cases[i].name << " key " << cases[i].key;
+}
+
 TEST_F (SoundFont3Render, MuseScorePresetsPlayAtFluidSynthsPitch)
 {
     if (! fluidSynthInstalled())

@@ -581,6 +581,8 @@ TEST_F (SynthesisPeer, PitchGeneratorsAndFixedKeyAndVelocityAsFluidSynthReadsThe
         { "scale tuning, global zone", { Source::sine, {}, {}, { W::gen (sf2::scaleTuning, 50) }, {} }, 81, 100 },
         { "scale tuning, preset level adds", { Source::sine, { W::gen (sf2::scaleTuning, 80) }, {}, {}, { W::gen (sf2::scaleTuning, -30) } }, 81, 100 },
         { "coarse and fine tune, both levels", { Source::sine, { W::gen (sf2::coarseTune, 2), W::gen (sf2::fineTune, -30) }, {}, {}, { W::gen (sf2::fineTune, 10) } }, 69, 100 },
+        { "coarse and fine tune, global zone", { Source::sine, {}, {}, { W::gen (sf2::coarseTune, -12), W::gen (sf2::fineTune, 25) }, {} }, 81, 100 },
+        { "overriding root key, global zone", { Source::sine, {}, {}, { W::gen (sf2::overridingRootKey, 60) }, {} }, 69, 100 },
         { "fixed key", { Source::sine, { W::gen (sf2::keynum, 74) }, {}, {}, {} }, 69, 100 },
         { "fixed velocity", { Source::sine, { W::gen (sf2::velocity, 127) }, {}, {}, {} }, 69, 30 },
     };

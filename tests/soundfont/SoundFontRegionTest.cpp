@@ -428,16 +428,10 @@ TEST (SoundFontRegions, PresetLevelEnvelopeAndScaleTuningAddToTheInstruments)
     }
 }
 
-TEST (SoundFontRegions, InstrumentGlobalGivesEnvelopeModeClassAndKeytrackOnly)
+TEST (SoundFontRegions, InstrumentGlobalGivesEveryGeneratorItsZonesLeaveUnset)
 {
     OneRegionBank b;
-    b.instrumentGlobal = { G::gen (delay, -1200), G::gen (attack, 0), G::gen (hold, 1200), G::gen (decay, 2400), G::gen (sustain, 300), G::gen (release, -2400), G::gen (sampleModes, 3), G::gen (scaleTuning, 50), G::gen (exclusiveClass, 7),
-                           // not taken from the global zone:
-                           G::gen (coarseTune, 5),
-                           G::gen (attenuation, 100),
-                           G::gen (pan, 300),
-                           G::gen (rootKey, 20),
-                           G::gen (startOffset, 10) };
+    b.instrumentGlobal = { G::gen (delay, -1200), G::gen (attack, 0), G::gen (hold, 1200), G::gen (decay, 2400), G::gen (sustain, 300), G::gen (release, -2400), G::gen (sampleModes, 3), G::gen (scaleTuning, 50), G::gen (exclusiveClass, 7), G::gen (coarseTune, 5), G::gen (fineTune, -20), G::gen (attenuation, 100), G::gen (pan, 300), G::gen (rootKey, 20), G::gen (startOffset, 10) };
     auto r = b.region();
     EXPECT_FLOAT_EQ (r.delay, 0.5f);
     EXPECT_FLOAT_EQ (r.attack, 1.0f);
@@ -448,14 +442,17 @@ TEST (SoundFontRegions, InstrumentGlobalGivesEnvelopeModeClassAndKeytrackOnly)
     EXPECT_EQ (r.loopMode, 3);
     EXPECT_EQ (r.keytrack, 50.0f);
     EXPECT_EQ (r.exclusiveClass, 7);
-    EXPECT_EQ (r.coarseTune, 0);
-    EXPECT_EQ (r.attenuation, 0.0f);
-    EXPECT_EQ (r.pan, 0.0f);
-    EXPECT_EQ (r.rootKey, 64);
-    EXPECT_EQ (r.length, 1000);
+    EXPECT_EQ (r.coarseTune, 5);
+    EXPECT_EQ (r.fineTune, -20);
+    EXPECT_EQ (r.attenuation, 100.0f);
+    EXPECT_EQ (r.pan, 30.0f);
+    EXPECT_EQ (r.rootKey, 20);
+    EXPECT_EQ (r.length, 990);
 
-    // The zone's own values win over the global zone's.
-    b.instrumentZone = { G::gen (attack, 1200), G::gen (sampleModes, 1), G::gen (exclusiveClass, 2), G::gen (scaleTuning, 0), G::gen (sustain, 1440), G::gen (release, 0) };
+    // The zone's own values win over the global zone's; the preset level
+    // still adds to whichever the instrument level holds.
+    b.instrumentZone = { G::gen (attack, 1200), G::gen (sampleModes, 1), G::gen (exclusiveClass, 2), G::gen (scaleTuning, 0), G::gen (sustain, 1440), G::gen (release, 0), G::gen (coarseTune, -12), G::gen (attenuation, 40), G::gen (pan, -100), G::gen (rootKey, 70), G::gen (startOffset, 0) };
+    b.presetZone = { G::gen (coarseTune, 2), G::gen (attenuation, 10) };
     r = b.region();
     EXPECT_FLOAT_EQ (r.attack, 2.0f);
     EXPECT_EQ (r.loopMode, 1);
@@ -464,6 +461,12 @@ TEST (SoundFontRegions, InstrumentGlobalGivesEnvelopeModeClassAndKeytrackOnly)
     EXPECT_FLOAT_EQ (r.sustainAttenuation, 1440.0f);
     EXPECT_FLOAT_EQ (r.release, 1.0f);
     EXPECT_FLOAT_EQ (r.delay, 0.5f);
+    EXPECT_EQ (r.coarseTune, -10);
+    EXPECT_EQ (r.fineTune, -20);
+    EXPECT_EQ (r.attenuation, 50.0f);
+    EXPECT_EQ (r.pan, -10.0f);
+    EXPECT_EQ (r.rootKey, 70);
+    EXPECT_EQ (r.length, 1000);
 }
 
 TEST (SoundFontRegions, TimecentsConversion)
