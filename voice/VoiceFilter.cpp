@@ -1,5 +1,7 @@
 #include "VoiceFilter.h"
 
+#include "VectorUnits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,16 +28,6 @@ double qOf (double resonanceCb) noexcept
 // same formula so that an unresonant low-pass passes its band at exactly
 // unity: a note whose filter is nearly open keeps its level to the bit.
 const double unresonantQ = qOf (0.0);
-
-// Settled once, before any audio runs: whether this processor can filter
-// eight samples at a time.
-// The processor's features are read here first, since this may run before
-// the runtime's own start-up code has read them.
-const bool blocksAvailable = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}();
 
 bool isLowpass (VoiceFilter::Response response) noexcept
 {
@@ -66,7 +58,7 @@ void VoiceFilter::setResponse (float cutoffCents, float resonanceCb, double samp
         setOnePole (response, omega);
     else
         setTwoPole (response, omega, std::max (resonanceCb, 0.0f));
-    if (blocksAvailable)
+    if (VectorUnits::haveAvx2())
         prepareBlocks();
 }
 
@@ -153,7 +145,7 @@ void VoiceFilter::process (float* samples, int numSamples) noexcept
     if (bypassed)
         return;
 
-    if (blocksAvailable)
+    if (VectorUnits::haveAvx2())
     {
         const int whole = numSamples - numSamples % blockSize;
         processInBlocks (samples, whole);
