@@ -1,5 +1,6 @@
 #include "OrchestraVoice.h"
 
+#include "ControlMath.h"
 #include "ControllerCurves.h"
 #include "RegionChoice.h"
 #include "SampleReader.h"
@@ -310,7 +311,7 @@ void OrchestraVoice::updatePitchRatio() noexcept
                              + playing.extraCents / 100.0
                              + transpose->load();
 
-    playing.pitchRatio = std::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
+    playing.pitchRatio = ControlMath::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
 }
 
 double OrchestraVoice::updateControl (int numSamples) noexcept
