@@ -27,8 +27,10 @@ PanGains panGains (float pan) noexcept
 }
 
 // Adds a run into the output at a gain per side; a mono output gets their
-// average.
-void addInto (const float* run, int count, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
+// average. Every voice does this for every sample, so it has a version
+// eight samples wide for processors with AVX2, chosen when the program
+// loads.
+__attribute__ ((target_clones ("avx2", "default"))) void addInto (const float* run, int count, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
 {
     if (right == nullptr)
     {
