@@ -60,17 +60,24 @@ struct LanePositions
     __m256i frames, fractions;
 };
 
-// Eight lanes of (whole, fraction) with the given 64-bit values, set from
-// registers (eight narrow stores read back as one vector would stall).
-template <typename Lane>
-__attribute__ ((target ("avx2"))) LanePositions lanesOf (Lane lane) noexcept
+// Lane k holds k steps, k = 0..7, worked out in vector registers: k times
+// the step's fraction as 64-bit products (its carry into whole frames in
+// their high halves), plus k times its whole frames.
+__attribute__ ((target ("avx2"))) LanePositions stepsAlong (Fixed step) noexcept
 {
-    const auto frame = [&lane] (int k)
-    { return (int32_t) (lane (k) >> 32); };
-    const auto fraction = [&lane] (int k)
-    { return (int32_t) (uint32_t) lane (k); };
-    return { _mm256_setr_epi32 (frame (0), frame (1), frame (2), frame (3), frame (4), frame (5), frame (6), frame (7)),
-             _mm256_setr_epi32 (fraction (0), fraction (1), fraction (2), fraction (3), fraction (4), fraction (5), fraction (6), fraction (7)) };
+    const __m256i fraction = _mm256_set1_epi64x ((int64_t) (uint32_t) step);
+    // Lanes in the order 0, 1, 4, 5 and 2, 3, 6, 7, so that picking the
+    // halves of both (per 128-bit half) gives 0..7 in order.
+    const __m256i first = _mm256_mul_epu32 (_mm256_setr_epi64x (0, 1, 4, 5), fraction);
+    const __m256i second = _mm256_mul_epu32 (_mm256_setr_epi64x (2, 3, 6, 7), fraction);
+    const auto halves = [ first, second ](int pick) __attribute__ ((target ("avx2")))
+    {
+        return _mm256_castps_si256 (_mm256_shuffle_ps (_mm256_castsi256_ps (first), _mm256_castsi256_ps (second), pick));
+    };
+    const __m256i carried = halves (0xdd); // high halves
+    const __m256i fractions = halves (0x88); // low halves
+    const __m256i wholes = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 ((int32_t) (step >> 32)));
+    return { _mm256_add_epi32 (wholes, carried), fractions };
 }
 
 // a + b per lane, the fractions' sum wrapping past 2^32 carried into the
@@ -105,8 +112,7 @@ __attribute__ ((target ("avx2"))) __m256 window (const int16_t* frames) noexcept
 template <int span>
 __attribute__ ((target ("avx2"))) void readWindows (const int16_t* samples, Fixed position, Fixed step, float* out, int count) noexcept
 {
-    const LanePositions along = lanesOf ([step] (int k)
-                                         { return (Fixed) k * step; });
+    const LanePositions along = stepsAlong (step);
     const Fixed stride = (Fixed) lanes * step;
     for (int i = 0; i < count; i += lanes)
     {
@@ -133,10 +139,9 @@ __attribute__ ((target ("avx2"))) void readGathered (const int16_t* samples, Fix
 {
     const int16_t* const first = samples + (position >> 32);
     const Fixed fraction = (Fixed) (uint32_t) position;
-    LanePositions at = lanesOf ([fraction, step] (int k)
-                                { return fraction + (Fixed) k * step; });
-    const LanePositions stride = lanesOf ([step] (int)
-                                          { return (Fixed) lanes * step; });
+    LanePositions at = added ({ _mm256_setzero_si256(), _mm256_set1_epi32 ((int32_t) fraction) }, stepsAlong (step));
+    const Fixed strideSteps = (Fixed) lanes * step;
+    const LanePositions stride { _mm256_set1_epi32 ((int32_t) (strideSteps >> 32)), _mm256_set1_epi32 ((int32_t) (uint32_t) strideSteps) };
     for (int i = 0; i < count; i += lanes)
     {
         const __m256i pairs = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (first), at.frames, 2);
@@ -166,6 +171,7 @@ void LinearInterpolation::readVectorised (const int16_t* samples, int32_t length
         else
             readGathered (samples, position, step, out, whole);
     }
-    readSerially (samples, position + (Fixed) whole * step, step, out + whole, count - whole);
+    if (whole < count)
+        readSerially (samples, position + (Fixed) whole * step, step, out + whole, count - whole);
 }
 } // namespace quenvar
