@@ -70,12 +70,9 @@ __attribute__ ((target ("avx2"))) LanePositions stepsAlong (Fixed step) noexcept
     // halves of both (per 128-bit half) gives 0..7 in order.
     const __m256i first = _mm256_mul_epu32 (_mm256_setr_epi64x (0, 1, 4, 5), fraction);
     const __m256i second = _mm256_mul_epu32 (_mm256_setr_epi64x (2, 3, 6, 7), fraction);
-    const auto halves = [ first, second ](int pick) __attribute__ ((target ("avx2")))
-    {
-        return _mm256_castps_si256 (_mm256_shuffle_ps (_mm256_castsi256_ps (first), _mm256_castsi256_ps (second), pick));
-    };
-    const __m256i carried = halves (0xdd); // high halves
-    const __m256i fractions = halves (0x88); // low halves
+    const __m256 firstHalves = _mm256_castsi256_ps (first), secondHalves = _mm256_castsi256_ps (second);
+    const __m256i carried = _mm256_castps_si256 (_mm256_shuffle_ps (firstHalves, secondHalves, 0xdd)); // high halves
+    const __m256i fractions = _mm256_castps_si256 (_mm256_shuffle_ps (firstHalves, secondHalves, 0x88)); // low halves
     const __m256i wholes = _mm256_mullo_epi32 (_mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32 ((int32_t) (step >> 32)));
     return { _mm256_add_epi32 (wholes, carried), fractions };
 }
