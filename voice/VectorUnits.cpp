@@ -2,15 +2,20 @@
 
 namespace quenvar
 {
+namespace
+{
+// Settled while the program loads, before any audio runs, so that the audio
+// thread never meets a first-use guard. The features are read here first,
+// since this may run before the runtime's own start-up code has read them.
+const bool avx2Available = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}();
+} // namespace
+
 bool VectorUnits::haveAvx2() noexcept
 {
-    // The features are read here first, since this may run before the
-    // runtime's own start-up code has read them.
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    }();
-    return available;
+    return avx2Available;
 }
 } // namespace quenvar

@@ -7,7 +7,7 @@ namespace quenvar
 // for AVX2 and choose it here, so the same binary runs on any x86-64.
 struct VectorUnits
 {
-    // AVX2 and fused multiply-adds, read once (the first call) and kept.
+    // AVX2 and fused multiply-adds, read once while the program loads.
     static bool haveAvx2() noexcept;
 };
 } // namespace quenvar
