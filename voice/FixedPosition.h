@@ -49,7 +49,8 @@ inline float fractionOf (uint32_t fraction)
 // How many samples, `step` apart, start before `distance` runs out.
 inline int samplesWithin (Fixed distance, Fixed step, int most)
 {
-    if (step <= 0)
+    // Most runs end well before the distance does: no division for them.
+    if (step <= 0 || (Fixed) most * step <= distance)
         return most;
     return (int) std::min<Fixed> (most, (distance + step - 1) / step);
 }

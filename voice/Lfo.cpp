@@ -1,6 +1,6 @@
 #include "Lfo.h"
 
-#include <cmath>
+#include <cstdint>
 
 namespace quenvar
 {
@@ -19,8 +19,11 @@ float Lfo::next (int numSamples) noexcept
     if (running < 0.0)
         return 0.0f;
 
-    // Phase 0 at the end of the delay; a quarter cycle later the peak.
-    const double phase = running * cyclesPerSample - std::floor (running * cyclesPerSample);
+    // Phase 0 at the end of the delay; a quarter cycle later the peak. The
+    // cycles are never negative here, so truncation is their floor (and a
+    // single instruction, where std::floor is a call on baseline x86-64).
+    const double cycles = running * cyclesPerSample;
+    const double phase = cycles - (double) (int64_t) cycles;
     if (phase < 0.25)
         return (float) (4.0 * phase);
     if (phase < 0.75)

@@ -1,5 +1,6 @@
 #include "OrchestraVoice.h"
 
+#include "ControlMath.h"
 #include "ControllerCurves.h"
 #include "RegionChoice.h"
 #include "SampleReader.h"
@@ -26,8 +27,10 @@ PanGains panGains (float pan) noexcept
 }
 
 // Adds a run into the output at a gain per side; a mono output gets their
-// average.
-void addInto (const float* run, int count, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
+// average. Every voice does this for every sample, so it has a version
+// eight samples wide for processors with AVX2, chosen when the program
+// loads.
+__attribute__ ((target_clones ("avx2", "default"))) void addInto (const float* run, int count, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
 {
     if (right == nullptr)
     {
@@ -310,7 +313,7 @@ void OrchestraVoice::updatePitchRatio() noexcept
                              + playing.extraCents / 100.0
                              + transpose->load();
 
-    playing.pitchRatio = std::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
+    playing.pitchRatio = ControlMath::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
 }
 
 double OrchestraVoice::updateControl (int numSamples) noexcept

@@ -2,6 +2,7 @@
 
 #include "FixedPosition.h"
 #include "KernelReader.h"
+#include "LinearInterpolation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,40 +15,13 @@ namespace
 using namespace fixedpoint;
 
 // n samples from `position`, every one with a next frame to lean towards.
-// Fetching the frames is the one part that cannot be done in vector
-// registers (no gather before AVX2), so it is a pass of its own; the
-// interpolation then runs over plain arrays and vectorises. The fraction
-// follows the position's low 32 bits, which wrap just as they do in the
-// 64-bit sum.
-void interpolate (Frames<false> frames, Fixed position, Fixed step, float* out, int n)
+void interpolate (Frames<false> frames, int32_t length, Fixed position, Fixed step, float* out, int n)
 {
-    constexpr int chunk = 64;
-    int16_t here[chunk], next[chunk];
-
-    for (int start = 0; start < n; start += chunk)
-    {
-        const int m = std::min (chunk, n - start);
-        const auto firstFraction = (uint32_t) position;
-        for (int i = 0; i < m; ++i)
-        {
-            const auto frame = (int32_t) (position >> 32);
-            here[i] = frames.samples[frame];
-            next[i] = frames.samples[frame + 1];
-            position += step;
-        }
-
-        float* const o = out + start;
-        for (int i = 0; i < m; ++i)
-        {
-            const float x = here[i];
-            const float t = fractionOf (firstFraction + (uint32_t) i * (uint32_t) step);
-            o[i] = x + ((float) next[i] - x) * t;
-        }
-    }
+    LinearInterpolation::read (frames.samples, length, position, step, out, n);
 }
 
 // The same for 24-bit frames, rarer and not worth a vector pass.
-void interpolate (Frames<true> frames, Fixed position, Fixed step, float* out, int n)
+void interpolate (Frames<true> frames, int32_t, Fixed position, Fixed step, float* out, int n)
 {
     for (int i = 0; i < n; ++i)
     {
@@ -84,7 +58,7 @@ int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& positio
         if (pos < paired)
         {
             const int n = samplesWithin (paired - pos, step, count - done);
-            interpolate (frames, pos, step, out + done, n);
+            interpolate (frames, r.length, pos, step, out + done, n);
             pos += (Fixed) n * step;
             done += n;
         }

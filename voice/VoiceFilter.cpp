@@ -1,5 +1,8 @@
 #include "VoiceFilter.h"
 
+#include "ControlMath.h"
+#include "VectorUnits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,15 +30,17 @@ double qOf (double resonanceCb) noexcept
 // unity: a note whose filter is nearly open keeps its level to the bit.
 const double unresonantQ = qOf (0.0);
 
-// Settled once, before any audio runs: whether this processor can filter
-// eight samples at a time.
-// The processor's features are read here first, since this may run before
-// the runtime's own start-up code has read them.
-const bool blocksAvailable = []
+// Four neighbouring weights.
+__attribute__ ((target ("avx2,fma"))) inline __m256d weightsAt (const double* from) noexcept
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}();
+    return _mm256_loadu_pd (from);
+}
+
+// weightA * a + weightB * b.
+__attribute__ ((target ("avx2,fma"))) inline __m256d pairSum (__m256d weightA, __m256d a, __m256d weightB, __m256d b) noexcept
+{
+    return _mm256_fmadd_pd (weightB, b, _mm256_mul_pd (weightA, a));
+}
 
 bool isLowpass (VoiceFilter::Response response) noexcept
 {
@@ -59,39 +64,80 @@ void VoiceFilter::setResponse (float cutoffCents, float resonanceCb, double samp
     if (bypassed)
         return;
 
-    const double fc = std::min ((double) cutoffHz (std::max (cutoffCents, lowestCents)), highestFraction * sampleRate);
-    const double omega = twoPi * fc / sampleRate;
+    if (VectorUnits::haveAvx2())
+        setInBlocks (cutoffCents, resonanceCb, sampleRate, response);
+    else
+        setCoefficients (cutoffCents, resonanceCb, sampleRate, response);
+}
+
+// The same work compiled with fused multiply-adds, which halve the depth of
+// the polynomials the voice waits on at every control block.
+__attribute__ ((target ("avx2,fma"))) void VoiceFilter::setInBlocks (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
+{
+    setCoefficients (cutoffCents, resonanceCb, sampleRate, response);
+    prepareBlocks();
+}
+
+inline void VoiceFilter::setCoefficients (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
+{
+    // 2 pi cutoffHz / rate, in double precision without a library call
+    // or a division: one power of two, its constant factor folded in.
+    if (sampleRate != omegaRate)
+    {
+        omegaRate = sampleRate;
+        log2OmegaAtZeroCents = std::log2 (twoPi * 8.176 / sampleRate);
+    }
+    const double omega = std::min (ControlMath::exp2 (std::max (cutoffCents, lowestCents) * (1.0 / 1200.0) + log2OmegaAtZeroCents), twoPi * highestFraction);
 
     if (response == Response::lowpass1Pole || response == Response::highpass1Pole)
         setOnePole (response, omega);
     else
         setTwoPole (response, omega, std::max (resonanceCb, 0.0f));
-    if (blocksAvailable)
-        prepareBlocks();
 }
 
 __attribute__ ((target ("avx2,fma"))) void VoiceFilter::prepareBlocks() noexcept
 {
     constexpr int n = blockSize;
-    double* const h = impulse + 2;
-    h[0] = 1.0;
-    h[1] = -a1;
-    for (int k = 2; k <= n; ++k)
-        h[k] = -a1 * h[k - 1] - a2 * h[k - 2];
+    static_assert (n == 8);
+    // h[k] = -a1 h[k - 1] - a2 h[k - 2] taken a step at a time would be
+    // eight steps, each waiting on the one before; the same recursion read
+    // as powers of its 2x2 matrix gives h[k + m] = h[m] h[k] - a2 h[m - 1]
+    // h[k - 1], which reaches h[8] in a few independent multiply-adds.
+    const double h1 = -a1;
+    const double h2 = a1 * a1 - a2;
+    const double h3 = h1 * (h2 - a2);
+    const double h4 = h2 * h2 - a2 * (h1 * h1);
+    const double h8 = h4 * h4 - a2 * (h3 * h3);
 
-    double* const w = wholeResponse + n;
-    for (int k = 0; k < n; ++k)
+    // h[k], h[k - 1] and h[k - 2] for the run's first four outputs and its
+    // last four (h before 0 is 0).
+    const __m256d first = _mm256_setr_pd (1.0, h1, h2, h3);
+    const __m256d firstBefore1 = _mm256_setr_pd (0.0, 1.0, h1, h2);
+    const __m256d firstBefore2 = _mm256_setr_pd (0.0, 0.0, 1.0, h1);
+    const __m256d last = _mm256_fmsub_pd (_mm256_set1_pd (h4), first, _mm256_mul_pd (_mm256_set1_pd (a2 * h3), firstBefore1));
+    const __m256d lastBefore2 = _mm256_permute2f128_pd (first, last, 0x21); // h[2..5]
+    const __m256d lastBefore1 = _mm256_shuffle_pd (lastBefore2, last, 0x5); // h[3..6]
+
+    _mm256_storeu_pd (impulse + 2, first);
+    _mm256_storeu_pd (impulse + 6, last);
+    impulse[10] = h8;
+
+    const __m256d vb0 = _mm256_set1_pd (b0), vb1 = _mm256_set1_pd (b1), vb2 = _mm256_set1_pd (b2);
+    const __m256d minusA2 = _mm256_set1_pd (-a2);
+    const auto weigh = [&](int k, __m256d h, __m256d before1, __m256d before2) __attribute__ ((target ("avx2,fma")))
     {
-        w[k] = h[k] * b0 + h[k - 1] * b1 + h[k - 2] * b2;
+        _mm256_storeu_pd (wholeResponse + n + k, _mm256_fmadd_pd (before2, vb2, _mm256_fmadd_pd (before1, vb1, _mm256_mul_pd (h, vb0))));
         // The two inputs before the run reach output k only through the
         // feed-forward taps that look back past the run's start.
-        blockEarlier[0][k] = h[k] * b2;
-        blockEarlier[1][k] = h[k] * b1 + h[k - 1] * b2;
-        blockSecond[k] = -a2 * h[k];
-    }
+        _mm256_store_pd (blockEarlier[0] + k, _mm256_mul_pd (h, vb2));
+        _mm256_store_pd (blockEarlier[1] + k, _mm256_fmadd_pd (before1, vb2, _mm256_mul_pd (h, vb1)));
+        _mm256_store_pd (blockSecond + k, _mm256_mul_pd (minusA2, h));
+    };
+    weigh (0, first, firstBefore1, firstBefore2);
+    weigh (4, last, lastBefore1, lastBefore2);
 }
 
-void VoiceFilter::setTwoPole (Response response, double omega, double resonanceCb) noexcept
+inline void VoiceFilter::setTwoPole (Response response, double omega, double resonanceCb) noexcept
 {
     // The resonance mostly stays put while the cutoff moves.
     if (resonanceCb != qResonance)
@@ -99,41 +145,43 @@ void VoiceFilter::setTwoPole (Response response, double omega, double resonanceC
         qResonance = resonanceCb;
         q = qOf (resonanceCb);
         passbandGain = std::sqrt (unresonantQ / q);
+        halfInverseQ = 0.5 / q;
     }
-    const double alpha = std::sin (omega) / (2.0 * q);
-    const double a0 = 1.0 + alpha;
-    const double cosine = std::cos (omega);
-    a1 = -2.0 * cosine / a0;
-    a2 = (1.0 - alpha) / a0;
+    const auto [sine, cosine] = ControlMath::sineCosine (omega);
+    const double alpha = sine * halfInverseQ;
+    // Every coefficient is divided by a0: one division, then multiplies.
+    const double inverseA0 = 1.0 / (1.0 + alpha);
+    a1 = -2.0 * cosine * inverseA0;
+    a2 = (1.0 - alpha) * inverseA0;
 
     switch (response)
     {
         case Response::highpass2Pole:
-            b0 = b2 = (1.0 + cosine) * 0.5 / a0;
+            b0 = b2 = (1.0 + cosine) * 0.5 * inverseA0;
             b1 = -2.0 * b0;
             break;
         case Response::bandpass2Pole: // 0 dB at the centre
-            b0 = alpha / a0;
+            b0 = alpha * inverseA0;
             b1 = 0.0;
             b2 = -b0;
             break;
         case Response::bandreject2Pole:
-            b0 = b2 = 1.0 / a0;
+            b0 = b2 = inverseA0;
             b1 = a1;
             break;
         default:
         {
             // Half the resonance peak taken off the passband.
-            b1 = (1.0 - cosine) / a0 * passbandGain;
+            b1 = (1.0 - cosine) * inverseA0 * passbandGain;
             b0 = b2 = b1 * 0.5;
             break;
         }
     }
 }
 
-void VoiceFilter::setOnePole (Response response, double omega) noexcept
+inline void VoiceFilter::setOnePole (Response response, double omega) noexcept
 {
-    const double pole = std::exp (-omega);
+    const double pole = ControlMath::exp2 (-omega * 1.4426950408889634); // e^-omega
     a1 = -pole;
     a2 = b2 = 0.0;
     if (response == Response::highpass1Pole)
@@ -153,7 +201,7 @@ void VoiceFilter::process (float* samples, int numSamples) noexcept
     if (bypassed)
         return;
 
-    if (blocksAvailable)
+    if (VectorUnits::haveAvx2())
     {
         const int whole = numSamples - numSamples % blockSize;
         processInBlocks (samples, whole);
@@ -170,36 +218,34 @@ void VoiceFilter::process (float* samples, int numSamples) noexcept
 __attribute__ ((target ("avx2,fma"))) void VoiceFilter::processInBlocks (float* samples, int numSamples) noexcept
 {
     constexpr int n = blockSize;
-    // The run's inputs as doubles, after the two inputs before it.
-    alignas (32) double in[n + 2];
-    in[0] = x2;
-    in[1] = x1;
     // Input m of the run weighs w[k - m] in output k: four outputs' weights
     // for one input are four neighbours in w.
     const double* const w = wholeResponse + n;
 
+    // The two inputs before the run, in every lane.
+    __m256d before2 = _mm256_set1_pd (x2);
+    __m256d before1 = _mm256_set1_pd (x1);
     // Lanes 2 and 3 of the run's last four outputs hold the two outputs
     // before the next run.
     __m256d high = _mm256_set_pd (y1, y2, 0.0, 0.0);
     for (int i = 0; i < numSamples; i += n)
     {
-        _mm256_storeu_pd (in + 2, _mm256_cvtps_pd (_mm_loadu_ps (samples + i)));
-        _mm256_storeu_pd (in + 6, _mm256_cvtps_pd (_mm_loadu_ps (samples + i + 4)));
-
-        const __m256d before2 = _mm256_broadcast_sd (in);
-        const __m256d before1 = _mm256_broadcast_sd (in + 1);
-        __m256d sumLow = _mm256_mul_pd (_mm256_load_pd (blockEarlier[0]), before2);
-        __m256d sumHigh = _mm256_mul_pd (_mm256_load_pd (blockEarlier[0] + 4), before2);
-        sumLow = _mm256_fmadd_pd (_mm256_load_pd (blockEarlier[1]), before1, sumLow);
-        sumHigh = _mm256_fmadd_pd (_mm256_load_pd (blockEarlier[1] + 4), before1, sumHigh);
+        float* const run = samples + i;
+        __m256d x[n];
         for (int m = 0; m < n; ++m)
-        {
-            const __m256d x = _mm256_broadcast_sd (in + 2 + m);
-            // The last four inputs reach only the last four outputs.
-            if (m < 4)
-                sumLow = _mm256_fmadd_pd (_mm256_loadu_pd (w - m), x, sumLow);
-            sumHigh = _mm256_fmadd_pd (_mm256_loadu_pd (w + 4 - m), x, sumHigh);
-        }
+            x[m] = _mm256_cvtps_pd (_mm_broadcast_ss (run + m));
+
+        // Sums of two products each, added up as a tree: the multiply-adds
+        // of one run do not wait on one another in a long chain. The last
+        // four inputs reach only the last four outputs.
+        const __m256d lowBefore = pairSum (_mm256_load_pd (blockEarlier[0]), before2, _mm256_load_pd (blockEarlier[1]), before1);
+        const __m256d highBefore = pairSum (_mm256_load_pd (blockEarlier[0] + 4), before2, _mm256_load_pd (blockEarlier[1] + 4), before1);
+        __m256d sumLow = _mm256_add_pd (lowBefore, _mm256_add_pd (pairSum (weightsAt (w), x[0], weightsAt (w - 1), x[1]), pairSum (weightsAt (w - 2), x[2], weightsAt (w - 3), x[3])));
+        __m256d sumHigh = _mm256_add_pd (_mm256_add_pd (highBefore, pairSum (weightsAt (w + 4), x[0], weightsAt (w + 3), x[1])),
+                                         _mm256_add_pd (_mm256_add_pd (pairSum (weightsAt (w + 2), x[2], weightsAt (w + 1), x[3]), pairSum (weightsAt (w), x[4], weightsAt (w - 1), x[5])),
+                                                        pairSum (weightsAt (w - 2), x[6], weightsAt (w - 3), x[7])));
+        before2 = x[n - 2];
+        before1 = x[n - 1];
 
         // The earlier outputs come last: all that chains one run to the
         // next is these two multiply-adds. The output just before the run
@@ -211,18 +257,16 @@ __attribute__ ((target ("avx2,fma"))) void VoiceFilter::processInBlocks (float* 
         const __m256d low = _mm256_fmadd_pd (_mm256_loadu_pd (impulse + 3), last, sumLow);
         high = _mm256_fmadd_pd (_mm256_loadu_pd (impulse + 7), last, sumHigh);
 
-        _mm_storeu_ps (samples + i, _mm256_cvtpd_ps (low));
-        _mm_storeu_ps (samples + i + 4, _mm256_cvtpd_ps (high));
-        in[0] = in[n];
-        in[1] = in[n + 1];
+        _mm_storeu_ps (run, _mm256_cvtpd_ps (low));
+        _mm_storeu_ps (run + 4, _mm256_cvtpd_ps (high));
     }
 
     alignas (32) double out[4];
     _mm256_store_pd (out, high);
     y2 = out[2];
     y1 = out[3];
-    x2 = in[0];
-    x1 = in[1];
+    x2 = _mm256_cvtsd_f64 (before2);
+    x1 = _mm256_cvtsd_f64 (before1);
 }
 
 void VoiceFilter::processSerially (float* samples, int numSamples) noexcept

@@ -40,8 +40,12 @@ public:
     void process (float* samples, int numSamples) noexcept;
 
 private:
-    void setTwoPole (Response response, double omega, double resonanceCb) noexcept;
-    void setOnePole (Response response, double omega) noexcept;
+    // Inlined into both versions of the per-block work: one for any
+    // x86-64, one with AVX2 and fused multiply-adds.
+    __attribute__ ((always_inline)) void setCoefficients (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
+    __attribute__ ((always_inline)) void setTwoPole (Response response, double omega, double resonanceCb) noexcept;
+    __attribute__ ((always_inline)) void setOnePole (Response response, double omega) noexcept;
+    void setInBlocks (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
     void prepareBlocks() noexcept;
     void processSerially (float* samples, int numSamples) noexcept;
     void processInBlocks (float* samples, int numSamples) noexcept;
@@ -50,7 +54,9 @@ private:
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     bool bypassed = true;
     // The Q and the low-pass's passband gain for the resonance last set.
-    double qResonance = -1.0, q = 1.0, passbandGain = 1.0;
+    double qResonance = -1.0, q = 1.0, passbandGain = 1.0, halfInverseQ = 0.5;
+    // The rate last set, and log2 of the angle per sample at 0 cents there.
+    double omegaRate = 0.0, log2OmegaAtZeroCents = 0.0;
 
     // The same recursion unrolled over eight samples: each output of a run
     // of eight is a weighted sum of the run's inputs, the two inputs before

@@ -1,5 +1,6 @@
 #include "VoiceModulation.h"
 
+#include "ControlMath.h"
 #include "Sf2Modulation.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace
 {
 float centibelsToGain (float centibels) noexcept
 {
-    return std::pow (10.0f, -centibels / 200.0f);
+    return (float) ControlMath::decibelsToGain (-centibels / 10.0f);
 }
 
 // A cutoff move smaller than this leaves the coefficients as they are.
@@ -120,7 +121,7 @@ double VoiceModulation::nextControlBlock (int numSamples) noexcept
     if (! pitchMoves)
         return 1.0;
     const float cents = envelope * modEnvToPitch + mod * modLfoToPitch + vibrato * vibLfoToPitch;
-    return std::exp2 ((double) cents / 1200.0);
+    return ControlMath::exp2 ((double) cents / 1200.0);
 }
 
 void VoiceModulation::skip (int numSamples) noexcept

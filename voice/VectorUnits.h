@@ -1,0 +1,13 @@
+#pragma once
+
+namespace quenvar
+{
+// What the processor running the program offers beyond the x86-64 baseline
+// the binary is built for. The voice's hottest loops have a second version
+// for AVX2 and choose it here, so the same binary runs on any x86-64.
+struct VectorUnits
+{
+    // AVX2 and fused multiply-adds, read once while the program loads.
+    static bool haveAvx2() noexcept;
+};
+} // namespace quenvar
