@@ -39,13 +39,13 @@ void shareCurves (SfzCurves curves, std::vector<SfzRegionDef>& definitions)
 std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, size_t workLimit, SfzOpcodeUsage* usage)
 {
     SfzPreprocessor preprocessor (source, workLimit);
-    const auto text = preprocessor.preprocess (file);
+    auto text = preprocessor.preprocess (file);
     const auto sampleFolder = file.getParentDirectory();
 
     std::vector<SfzRegionDef> definitions;
     SfzCurves curves;
     tokenizeSfz (
-        text,
+        std::move (text),
         [&] (const SfzHeaderLevels& levels)
         {
             if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), sampleFolder))
@@ -56,7 +56,7 @@ std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, 
                     usage->count (levels);
             }
         },
-        [&] (const SfzOpcodeMap& header)
+        [&] (const SfzOpcodeList& header)
         { curves.add (header); });
 
     shareCurves (std::move (curves), definitions);

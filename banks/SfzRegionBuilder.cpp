@@ -20,7 +20,9 @@ uint8_t toMidiRange (int64_t value)
 
 juce::File samplePath (const sfz::RegionOpcodes& opcodes, const juce::File& sampleFolder)
 {
-    return sfz::childFile (sampleFolder, sfz::text (opcodes, Opcode::defaultPath) + sfz::text (opcodes, Opcode::sample));
+    std::string path (sfz::text (opcodes, Opcode::defaultPath));
+    path += sfz::text (opcodes, Opcode::sample);
+    return sfz::childFile (sampleFolder, std::move (path));
 }
 
 struct Keys

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <string_view>
 
 namespace quenvar::sfz
 {
@@ -17,6 +18,9 @@ inline char toLowerAscii (char c)
 
 std::string toLowerAscii (std::string text);
 
+// Whether text, ASCII case aside, is lowercase.
+bool equalsIgnoringCase (std::string_view text, std::string_view lowercase) noexcept;
+
 // Space, tab and the other ASCII white-space characters (line breaks are
 // handled before any of these helpers sees a line).
 inline bool isSpace (char c)
@@ -24,7 +28,8 @@ inline bool isSpace (char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
 
-std::string trim (const std::string& text);
+// The text without white space at either end; a view into the same text.
+std::string_view trim (std::string_view text) noexcept;
 
 // The file a path in an SFZ text names: backslashes count as forward
 // slashes, and a relative path is taken relative to folder. Only a leading

@@ -1,0 +1,23 @@
+#include "SfzOpcodeList.h"
+
+#include <algorithm>
+
+namespace quenvar
+{
+void SfzOpcodeList::set (std::string_view name, std::string_view value)
+{
+    const auto found = std::lower_bound (entries.begin(), entries.end(), name, [] (const Entry& entry, std::string_view key)
+                                         { return entry.name < key; });
+    if (found != entries.end() && found->name == name)
+        found->value = value;
+    else
+        entries.insert (found, Entry { name, value });
+}
+
+const SfzTextView* SfzOpcodeList::find (std::string_view name) const noexcept
+{
+    const auto found = std::lower_bound (begin(), end(), name, [] (const Entry& entry, std::string_view key)
+                                         { return entry.name < key; });
+    return found != end() && found->name == name ? &found->value : nullptr;
+}
+} // namespace quenvar
