@@ -40,7 +40,7 @@ std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, 
 {
     SfzPreprocessor preprocessor (source, workLimit);
     auto text = preprocessor.preprocess (file);
-    const auto sampleFolder = file.getParentDirectory();
+    SfzSamplePaths samplePaths (file.getParentDirectory());
 
     std::vector<SfzRegionDef> definitions;
     SfzCurves curves;
@@ -48,7 +48,7 @@ std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, 
         std::move (text),
         [&] (const SfzHeaderLevels& levels)
         {
-            if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), sampleFolder))
+            if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), samplePaths))
             {
                 sfz::readControllerOpcodes (levels, definition->region);
                 definitions.push_back (std::move (*definition));
