@@ -150,9 +150,9 @@ void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region)
 {
     std::map<ControllerOpcodeName, const std::string_view*> found;
     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
-        for (const auto& [name, value] : *level)
-            if (const auto opcode = controllerOpcodeNamed (name))
-                found[*opcode] = &value;
+        for (const auto& entry : *level)
+            if (namesAController (*level, entry))
+                found[*controllerOpcodeNamed (entry.name)] = &entry.value;
 
     // A region without controller opcodes keeps sharing what it has.
     if (found.empty())

@@ -9,9 +9,12 @@ void SfzOpcodeList::set (std::string_view name, std::string_view value)
     const auto found = std::lower_bound (entries.begin(), entries.end(), name, [] (const Entry& entry, std::string_view key)
                                          { return entry.name < key; });
     if (found != entries.end() && found->name == name)
+    {
         found->value = value;
-    else
-        entries.insert (found, Entry { name, value });
+        return;
+    }
+    meanings.insert (meanings.begin() + (found - entries.begin()), notLookedUp);
+    entries.insert (found, Entry { name, value });
 }
 
 const SfzTextView* SfzOpcodeList::find (std::string_view name) const noexcept

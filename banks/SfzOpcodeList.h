@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,15 @@ public:
         SfzTextView value;
     };
 
+    static constexpr int16_t notLookedUp = -1;
+
     // Sets name's value, replacing one given before.
     void set (std::string_view name, std::string_view value);
-    void clear() noexcept { entries.clear(); }
+    void clear() noexcept
+    {
+        entries.clear();
+        meanings.clear();
+    }
 
     // The value given for name, or null.
     const SfzTextView* find (std::string_view name) const noexcept;
@@ -44,7 +51,13 @@ public:
     const Entry* begin() const noexcept { return entries.data(); }
     const Entry* end() const noexcept { return entries.data() + entries.size(); }
 
+    // What the reader took an entry's name for, kept beside the entry so
+    // that it looks each name up once per header instead of once per
+    // region the header applies to; notLookedUp until it does.
+    int16_t& meaning (const Entry& entry) const noexcept { return meanings[(size_t) (&entry - entries.data())]; }
+
 private:
     std::vector<Entry> entries;
+    mutable std::vector<int16_t> meanings;
 };
 } // namespace quenvar

@@ -235,6 +235,27 @@ std::optional<Opcode> opcodeNamed (std::string_view name)
     return entry != nullptr ? std::optional<Opcode> (entry->opcode) : std::nullopt;
 }
 
+// What an opcode name means to the reader, as kept in its header entry:
+// an Opcode's number, or one of the kinds below.
+constexpr int16_t velcurveMeaning = (int16_t) Opcode::numOpcodes;
+constexpr int16_t controllerMeaning = velcurveMeaning + 1;
+constexpr int16_t otherMeaning = velcurveMeaning + 2;
+
+int16_t meaningOf (const SfzOpcodeList& list, const SfzOpcodeList::Entry& entry)
+{
+    auto& meaning = list.meaning (entry);
+    if (meaning == SfzOpcodeList::notLookedUp)
+    {
+        if (const auto opcode = opcodeNamed (entry.name))
+            meaning = (int16_t) *opcode;
+        else if (controllerOpcodeNamed (entry.name))
+            meaning = controllerMeaning;
+        else
+            meaning = entry.name.substr (0, 13) == "amp_velcurve_" ? velcurveMeaning : otherMeaning;
+    }
+    return meaning;
+}
+
 struct LoopModeName
 {
     const char* text;
@@ -253,12 +274,13 @@ constexpr LoopModeName loopModeNames[] = {
 RegionOpcodes::RegionOpcodes (const SfzHeaderLevels& levels)
 {
     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
-        for (const auto& [name, value] : *level)
+        for (const auto& entry : *level)
         {
-            if (const auto opcode = opcodeNamed (name))
-                values[(size_t) *opcode] = &value;
-            else
-                addVelcurvePoint (name, value);
+            const auto meaning = meaningOf (*level, entry);
+            if (meaning < velcurveMeaning)
+                values[(size_t) meaning] = &entry.value;
+            else if (meaning == velcurveMeaning)
+                addVelcurvePoint (entry.name, entry.value);
         }
 }
 
@@ -285,6 +307,11 @@ void RegionOpcodes::addVelcurvePoint (std::string_view name, const std::string_v
             return;
         }
     velcurvePoints.emplace_back (velocity, &value);
+}
+
+bool namesAController (const SfzOpcodeList& list, const SfzOpcodeList::Entry& entry)
+{
+    return meaningOf (list, entry) == controllerMeaning;
 }
 
 bool isHonoured (std::string_view name)

@@ -146,6 +146,10 @@ private:
     std::vector<VelcurvePoint> velcurvePoints;
 };
 
+// Whether an opcode's name is one of the controller opcodes (see
+// controllerOpcodeNamed), looked up once per header entry.
+bool namesAController (const SfzOpcodeList& list, const SfzOpcodeList::Entry& entry);
+
 // Whether the player acts on an opcode today: the named opcodes above,
 // amp_velcurve_N and the controller opcodes; false for names the reader
 // does not know.

@@ -77,7 +77,11 @@ std::string SfzPreprocessor::preprocess (const juce::File& file, int depth)
     std::string output;
     if (depth > maximumIncludeDepth)
         return output;
-    append (readFile (file), depth, output);
+    auto& text = readFile (file);
+    // Room for the file and as much again from includes and macros, so
+    // that a typical text is not moved as it grows.
+    output.reserve (std::min (workLeft, 2 * text.cost));
+    append (text, depth, output);
     return output;
 }
 
@@ -107,14 +111,26 @@ SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& file)
 
     auto bytes = files.read (file, workLeft);
     const auto numBytes = bytes.size();
-    const auto text = decodeText (std::move (bytes));
+    auto text = decodeText (std::move (bytes));
 
     auto& entry = fileTexts[key];
     entry.file = file;
     entry.cost = std::max (numBytes, text.size()) + 1;
-    entry.text = removeBlockComments (text);
+    // Without a "/*" there is no comment to cut, and no copy to make.
+    entry.text = text.find ("/*") == std::string::npos ? std::move (text) : removeBlockComments (text);
     splitLines (entry);
     return entry;
+}
+
+SfzPreprocessor::FileText& SfzPreprocessor::includedFile (FileText& text, std::string_view name)
+{
+    const auto known = text.includes.find (name);
+    if (known != text.includes.end())
+        return *known->second;
+
+    auto& included = readFile (sfz::childFile (text.file.getParentDirectory(), std::string (name)));
+    text.includes.emplace (name, &included);
+    return included;
 }
 
 void SfzPreprocessor::splitLines (FileText& file)
@@ -196,7 +212,7 @@ void SfzPreprocessor::include (FileText& text, Line& line, int depth, std::strin
         if (! line.resolved)
         {
             const auto directive = sfz::trim (text.lineText (line));
-            std::string name;
+            std::string_view name;
             const auto firstQuote = directive.find ('"');
             if (firstQuote != std::string_view::npos)
             {
@@ -204,7 +220,7 @@ void SfzPreprocessor::include (FileText& text, Line& line, int depth, std::strin
                 const auto end = lastQuote > firstQuote ? lastQuote : directive.size();
                 name = directive.substr (firstQuote + 1, end - firstQuote - 1);
             }
-            line.included = &readFile (sfz::childFile (text.file.getParentDirectory(), std::move (name)));
+            line.included = &includedFile (text, name);
             line.resolved = true;
         }
         append (*line.included, depth + 1, output);

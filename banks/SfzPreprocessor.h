@@ -81,6 +81,8 @@ private:
         std::string text;
         std::vector<Line> lines;
         size_t cost = 0;
+        // The files its include lines name, by the name they give.
+        std::map<std::string, FileText*, std::less<>> includes;
 
         std::string_view lineText (const Line& line) const { return std::string_view (text).substr (line.start, line.length); }
     };
@@ -94,6 +96,7 @@ private:
     void append (FileText& text, int depth, std::string& output);
     FileText& readFile (const juce::File& file);
     static void splitLines (FileText& file);
+    FileText& includedFile (FileText& text, std::string_view name);
     void handleLine (FileText& text, Line& line, int depth, std::string& output);
     void define (std::string_view definition);
     void include (FileText& text, Line& line, int depth, std::string& output);

@@ -36,6 +36,17 @@ void shareCurves (SfzCurves curves, std::vector<SfzRegionDef>& definitions)
         }
 }
 
+// At most one region per "<region>" written so, so that the definitions
+// are not moved as they are added; other spellings are rare.
+size_t likelyRegions (const std::string& text)
+{
+    constexpr std::string_view header = "<region>";
+    size_t count = 0;
+    for (auto found = text.find (header); found != std::string::npos; found = text.find (header, found + header.size()))
+        ++count;
+    return count;
+}
+
 std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, size_t workLimit, SfzOpcodeUsage* usage)
 {
     SfzPreprocessor preprocessor (source, workLimit);
@@ -43,6 +54,7 @@ std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, 
     SfzSamplePaths samplePaths (file.getParentDirectory());
 
     std::vector<SfzRegionDef> definitions;
+    definitions.reserve (likelyRegions (text));
     SfzCurves curves;
     tokenizeSfz (
         std::move (text),
