@@ -2,9 +2,9 @@
 
 namespace quenvar
 {
-SfzInstrumentStore::SfzInstrumentStore (std::vector<std::vector<SfzRegionDef>> definitionsToKeep) :
-    definitions (std::move (definitionsToKeep)),
-    builtRegions (new std::atomic<const RegionList*>[definitions.size()])
+SfzInstrumentStore::SfzInstrumentStore (std::vector<std::vector<SfzRegionDef>> definitionsToKeep)
+    : definitions (std::move (definitionsToKeep)),
+      builtRegions (new std::atomic<const RegionList*>[definitions.size()])
 {
     // Every entry is null before the store becomes visible to other threads.
     for (size_t i = 0; i < definitions.size(); ++i)
