@@ -8,17 +8,12 @@ namespace quenvar
 {
 namespace
 {
-bool isNameCharacter (char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // If an opcode starts at position (a name directly followed by "="), the
 // position of that "=", else npos.
 size_t opcodeEquals (std::string_view line, size_t position)
 {
     auto end = position;
-    while (end < line.size() && isNameCharacter (line[end]))
+    while (end < line.size() && sfz::isNameCharacter (line[end]))
         ++end;
     return (end > position && end < line.size() && line[end] == '=') ? end : std::string_view::npos;
 }
@@ -28,14 +23,11 @@ size_t opcodeEquals (std::string_view line, size_t position)
 // the end of the line. Values may hold spaces (file names often do).
 size_t valueEnd (std::string_view line, size_t position)
 {
-    for (auto i = position; i < line.size(); ++i)
-    {
-        if (line[i] == '<')
-            return i;
+    const auto header = std::min (line.find ('<', position), line.size());
+    for (auto i = position; i < header; ++i)
         if (sfz::isSpace (line[i]) && opcodeEquals (line, i + 1) != std::string_view::npos)
             return i;
-    }
-    return line.size();
+    return header;
 }
 
 class Tokenizer
@@ -72,7 +64,7 @@ public:
                 // followed by "=" either.
                 do
                     ++i;
-                while (i < line.size() && isNameCharacter (line[i]) && isNameCharacter (line[i - 1]));
+                while (i < line.size() && sfz::isNameCharacter (line[i]) && sfz::isNameCharacter (line[i - 1]));
                 continue;
             }
 
