@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quenvar::sfz
 {
@@ -148,15 +149,28 @@ std::optional<ControllerOpcodeName> controllerOpcodeNamed (std::string_view name
 
 void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region)
 {
-    std::map<ControllerOpcodeName, const std::string_view*> found;
+    // Each name once, with the value of the last level that gives it, in
+    // the order of the names. Few regions have more than a handful.
+    using Found = std::pair<ControllerOpcodeName, const std::string_view*>;
+    std::vector<Found> found;
     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
         for (const auto& entry : *level)
             if (namesAController (*level, entry))
-                found[*controllerOpcodeNamed (entry.name)] = &entry.value;
+            {
+                const auto name = *controllerOpcodeNamed (entry.name);
+                const auto same = std::find_if (found.begin(), found.end(), [&] (const Found& f)
+                                                { return ! (f.first < name) && ! (name < f.first); });
+                if (same != found.end())
+                    same->second = &entry.value;
+                else
+                    found.emplace_back (name, &entry.value);
+            }
 
     // A region without controller opcodes keeps sharing what it has.
     if (found.empty())
         return;
+    std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b)
+               { return a.first < b.first; });
 
     auto settings = region.controllers();
 

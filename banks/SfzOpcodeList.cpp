@@ -13,8 +13,15 @@ void SfzOpcodeList::set (std::string_view name, std::string_view value)
         found->value = value;
         return;
     }
-    meanings.insert (meanings.begin() + (found - entries.begin()), notLookedUp);
-    entries.insert (found, Entry { name, value });
+    const auto index = found - entries.begin();
+    // Room for a typical header at once, kept from header to header.
+    if (entries.capacity() == 0)
+    {
+        entries.reserve (16);
+        meanings.reserve (16);
+    }
+    meanings.insert (meanings.begin() + index, notLookedUp);
+    entries.insert (entries.begin() + index, Entry { name, value });
 }
 
 const SfzTextView* SfzOpcodeList::find (std::string_view name) const noexcept

@@ -152,6 +152,7 @@ void SfzPreprocessor::splitLines (FileText& file)
         file.lines.push_back (entry);
     };
 
+    file.lines.reserve ((size_t) std::count (text.begin(), text.end(), '\n') + 1);
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i)
     {
