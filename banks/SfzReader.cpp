@@ -37,12 +37,16 @@ void shareCurves (SfzCurves curves, std::vector<SfzRegionDef>& definitions)
 }
 
 // At most one region per "<region>" written so, so that the definitions
-// are not moved as they are added; other spellings are rare.
+// are not moved as they are added; other spellings are rare. A text of
+// nothing but headers must not reserve room for regions it never gives, so
+// the room reserved stops at what a large instrument needs; past it the
+// list grows as usual.
 size_t likelyRegions (const std::string& text)
 {
     constexpr std::string_view header = "<region>";
+    constexpr size_t mostReserved = 1024;
     size_t count = 0;
-    for (auto found = text.find (header); found != std::string::npos; found = text.find (header, found + header.size()))
+    for (auto found = text.find (header); found != std::string::npos && count < mostReserved; found = text.find (header, found + header.size()))
         ++count;
     return count;
 }
