@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quenvar::sfz
 {
@@ -70,20 +71,20 @@ std::optional<int> controllerNumber (std::string_view digits)
     return number <= 127 ? std::optional<int> (number) : std::nullopt;
 }
 
-uint8_t midiValue (const std::string& text)
+uint8_t midiValue (std::string_view text)
 {
     const auto value = number (text);
     return (uint8_t) (std::isnan (value) ? 0 : std::clamp ((int) std::clamp (value, -1.0, 128.0), 0, 127));
 }
 
 // Amounts are kept finite, since the voice adds them to its own values.
-float finiteAmount (const std::string& text)
+float finiteAmount (std::string_view text)
 {
     const auto value = number (text);
     return std::isfinite (value) ? toFloat (value) : 0.0f;
 }
 
-void addAmount (RegionControllers& settings, const ControllerOpcodeName& name, const std::string& value)
+void addAmount (RegionControllers& settings, const ControllerOpcodeName& name, std::string_view value)
 {
     if (settings.numControllerAmounts < RegionControllers::maxControllerAmounts)
         settings.controllerAmounts[settings.numControllerAmounts++] = { name.target, (uint8_t) name.controller, 0, finiteAmount (value) };
@@ -105,7 +106,7 @@ RegionControllers::ControllerRange& rangeFor (RegionControllers& settings, int c
     return range;
 }
 
-void setRangeEnd (RegionControllers& settings, const ControllerOpcodeName& name, const std::string& value)
+void setRangeEnd (RegionControllers& settings, const ControllerOpcodeName& name, std::string_view value)
 {
     bool found = false;
     auto& range = rangeFor (settings, name.controller, found);
@@ -115,7 +116,7 @@ void setRangeEnd (RegionControllers& settings, const ControllerOpcodeName& name,
 
 // Curves come after every amount (the kinds sort so), and name the curve of
 // the amount with the same target and controller; without one they do nothing.
-void setCurve (RegionControllers& settings, const ControllerOpcodeName& name, const std::string& value)
+void setCurve (RegionControllers& settings, const ControllerOpcodeName& name, std::string_view value)
 {
     const auto index = number (value);
     for (uint8_t i = 0; i < settings.numControllerAmounts; ++i)
@@ -126,7 +127,7 @@ void setCurve (RegionControllers& settings, const ControllerOpcodeName& name, co
     }
 }
 
-void addStart (RegionControllers& settings, const ControllerOpcodeName& name, const std::string& value)
+void addStart (RegionControllers& settings, const ControllerOpcodeName& name, std::string_view value)
 {
     if (settings.numControllerStarts < RegionControllers::maxControllerStarts)
         settings.controllerStarts[settings.numControllerStarts++] = { (uint8_t) name.controller, midiValue (value) };
@@ -148,15 +149,28 @@ std::optional<ControllerOpcodeName> controllerOpcodeNamed (std::string_view name
 
 void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region)
 {
-    std::map<ControllerOpcodeName, const std::string*> found;
+    // Each name once, with the value of the last level that gives it, in
+    // the order of the names. Few regions have more than a handful.
+    using Found = std::pair<ControllerOpcodeName, const std::string_view*>;
+    std::vector<Found> found;
     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
-        for (const auto& [name, value] : *level)
-            if (const auto opcode = controllerOpcodeNamed (name))
-                found[*opcode] = &value;
+        for (const auto& entry : *level)
+            if (namesAController (*level, entry))
+            {
+                const auto name = *controllerOpcodeNamed (entry.name);
+                const auto same = std::find_if (found.begin(), found.end(), [&] (const Found& f)
+                                                { return ! (f.first < name) && ! (name < f.first); });
+                if (same != found.end())
+                    same->second = &entry.value;
+                else
+                    found.emplace_back (name, &entry.value);
+            }
 
     // A region without controller opcodes keeps sharing what it has.
     if (found.empty())
         return;
+    std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b)
+               { return a.first < b.first; });
 
     auto settings = region.controllers();
 

@@ -29,7 +29,7 @@ int pointNumber (std::string_view name)
 // scale stays finite.
 constexpr double largestValue = 1000.0;
 
-std::array<float, SfzCurves::numValues> curveOf (const SfzOpcodeMap& header)
+std::array<float, SfzCurves::numValues> curveOf (const SfzOpcodeList& header)
 {
     std::array<bool, SfzCurves::numValues> given {};
     std::array<float, SfzCurves::numValues> values {};
@@ -88,12 +88,12 @@ std::array<int16_t, 256> SfzCurves::filledSlots()
     return empty;
 }
 
-void SfzCurves::add (const SfzOpcodeMap& header)
+void SfzCurves::add (const SfzOpcodeList& header)
 {
-    const auto found = header.find ("curve_index");
-    if (found == header.end())
+    const auto* found = header.find ("curve_index");
+    if (found == nullptr)
         return;
-    const double index = sfz::number (found->second);
+    const double index = sfz::number (*found);
     if (! (index >= 1.0 && index < (double) slots.size()))
         return;
 

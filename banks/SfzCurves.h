@@ -22,7 +22,7 @@ public:
     // points vN (N 0..127), joined by straight lines, with 0 at v0 and 1 at
     // v127 unless given. A header without a usable index is left out, and so
     // is index 0: it stays the straight line every controller has by default.
-    void add (const SfzOpcodeMap& header);
+    void add (const SfzOpcodeList& header);
 
     bool empty() const noexcept { return curves.empty(); }
 

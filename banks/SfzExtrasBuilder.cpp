@@ -37,7 +37,7 @@ struct Reader
 
     uint8_t key8 (Opcode opcode, uint8_t fallback) const { return (uint8_t) key (opcode, fallback); }
 
-    std::string word (Opcode opcode) const { return sfz::toLowerAscii (sfz::text (opcodes, opcode)); }
+    std::string word (Opcode opcode) const { return sfz::toLowerAscii (std::string (sfz::text (opcodes, opcode))); }
 };
 
 constexpr double maxSeconds = 100.0;

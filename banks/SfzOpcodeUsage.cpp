@@ -32,7 +32,7 @@ void SfzOpcodeUsage::count (const SfzHeaderLevels& levels)
     std::set<std::string_view> names;
     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
         for (const auto& entry : *level)
-            names.insert (entry.first);
+            names.insert (entry.name);
 
     for (const auto name : names)
     {

@@ -39,7 +39,7 @@ bool isDigit (char c)
 
 // The integer at the start of text ("-12x" gives -12, "-" gives 0), held
 // far enough inside int64 that later arithmetic on keys cannot overflow.
-int64_t leadingInteger (const std::string& text)
+int64_t leadingInteger (std::string_view text)
 {
     constexpr int64_t limit = 1000000000;
     size_t i = 0;
@@ -70,7 +70,7 @@ double outOfRange (const char* begin, const char* end)
 
 // The decimal number at the start of text ("1.5", "-2", ".5e3", "12abc"
 // gives 12), or 0. Independent of the C locale's decimal separator.
-double decimal (const std::string& text)
+double decimal (std::string_view text)
 {
     const auto* begin = text.data();
     const auto* end = begin + text.size();
@@ -235,6 +235,27 @@ std::optional<Opcode> opcodeNamed (std::string_view name)
     return entry != nullptr ? std::optional<Opcode> (entry->opcode) : std::nullopt;
 }
 
+// What an opcode name means to the reader, as kept in its header entry:
+// an Opcode's number, or one of the kinds below.
+constexpr int16_t velcurveMeaning = (int16_t) Opcode::numOpcodes;
+constexpr int16_t controllerMeaning = velcurveMeaning + 1;
+constexpr int16_t otherMeaning = velcurveMeaning + 2;
+
+int16_t meaningOf (const SfzOpcodeList& list, const SfzOpcodeList::Entry& entry)
+{
+    auto& meaning = list.meaning (entry);
+    if (meaning == SfzOpcodeList::notLookedUp)
+    {
+        if (const auto opcode = opcodeNamed (entry.name))
+            meaning = (int16_t) *opcode;
+        else if (controllerOpcodeNamed (entry.name))
+            meaning = controllerMeaning;
+        else
+            meaning = entry.name.substr (0, 13) == "amp_velcurve_" ? velcurveMeaning : otherMeaning;
+    }
+    return meaning;
+}
+
 struct LoopModeName
 {
     const char* text;
@@ -253,19 +274,20 @@ constexpr LoopModeName loopModeNames[] = {
 RegionOpcodes::RegionOpcodes (const SfzHeaderLevels& levels)
 {
     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
-        for (const auto& [name, value] : *level)
+        for (const auto& entry : *level)
         {
-            if (const auto opcode = opcodeNamed (name))
-                values[(size_t) *opcode] = &value;
-            else
-                addVelcurvePoint (name, value);
+            const auto meaning = meaningOf (*level, entry);
+            if (meaning < velcurveMeaning)
+                values[(size_t) meaning] = &entry.value;
+            else if (meaning == velcurveMeaning)
+                addVelcurvePoint (entry.name, entry.value);
         }
 }
 
-void RegionOpcodes::addVelcurvePoint (const std::string& name, const std::string& value)
+void RegionOpcodes::addVelcurvePoint (std::string_view name, const std::string_view& value)
 {
     constexpr std::string_view prefix = "amp_velcurve_";
-    if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 || name.compare (0, prefix.size(), prefix) != 0)
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 || name.substr (0, prefix.size()) != prefix)
         return;
 
     int velocity = 0;
@@ -287,6 +309,11 @@ void RegionOpcodes::addVelcurvePoint (const std::string& name, const std::string
     velcurvePoints.emplace_back (velocity, &value);
 }
 
+bool namesAController (const SfzOpcodeList& list, const SfzOpcodeList::Entry& entry)
+{
+    return meaningOf (list, entry) == controllerMeaning;
+}
+
 bool isHonoured (std::string_view name)
 {
     constexpr std::string_view velcurve = "amp_velcurve_";
@@ -298,10 +325,10 @@ bool isHonoured (std::string_view name)
     return entry != nullptr && entry->honoured;
 }
 
-std::string text (const RegionOpcodes& opcodes, Opcode opcode)
+std::string_view text (const RegionOpcodes& opcodes, Opcode opcode)
 {
     const auto* value = opcodes.find (opcode);
-    return value != nullptr ? *value : std::string();
+    return value != nullptr ? *value : std::string_view();
 }
 
 double number (const RegionOpcodes& opcodes, Opcode opcode, double fallback)
@@ -310,7 +337,7 @@ double number (const RegionOpcodes& opcodes, Opcode opcode, double fallback)
     return value != nullptr ? decimal (*value) : fallback;
 }
 
-double number (const std::string& text)
+double number (std::string_view text)
 {
     return decimal (text);
 }
@@ -331,19 +358,19 @@ float toFloat (double value)
     return (float) juce::jlimit (-largest, largest, value);
 }
 
-int64_t noteOffset (const SfzOpcodeMap& control)
+int64_t noteOffset (const SfzOpcodeList& control)
 {
-    auto integerOf = [&] (const char* name)
+    auto integerOf = [&] (std::string_view name)
     {
-        const auto found = control.find (name);
-        return (int64_t) (found == control.end() ? 0 : clampToInteger<int32_t> (decimal (found->second)));
+        const auto* found = control.find (name);
+        return (int64_t) (found == nullptr ? 0 : clampToInteger<int32_t> (decimal (*found)));
     };
     return integerOf ("octave_offset") * 12 + integerOf ("note_offset");
 }
 
-int64_t note (const std::string& value, int64_t fallback, int64_t offset)
+int64_t note (std::string_view value, int64_t fallback, int64_t offset)
 {
-    const auto text = toLowerAscii (trim (value));
+    const auto text = trim (value);
     if (text.empty())
         return fallback;
 
@@ -353,17 +380,18 @@ int64_t note (const std::string& value, int64_t fallback, int64_t offset)
         return key < 0 ? fallback : key + offset;
     }
 
-    if (text[0] < 'a' || text[0] > 'g')
+    const auto letter = toLowerAscii (text[0]);
+    if (letter < 'a' || letter > 'g')
         return fallback;
 
-    int64_t semitone = semitoneOfLetter (text[0]);
+    int64_t semitone = semitoneOfLetter (letter);
     size_t octaveStart = 1;
     if (text.size() > 1 && text[1] == '#')
     {
         semitone += 1;
         octaveStart = 2;
     }
-    else if (text.size() > 1 && text[1] == 'b')
+    else if (text.size() > 1 && toLowerAscii (text[1]) == 'b')
     {
         semitone -= 1;
         octaveStart = 2;
@@ -389,7 +417,7 @@ float sustainAttenuation (double percent)
     return percent > 0.0 ? toFloat (-200.0 * std::log10 (percent / 100.0)) : silentCentibels;
 }
 
-int32_t loopMode (const std::string& text)
+int32_t loopMode (std::string_view text)
 {
     for (const auto& name : loopModeNames)
         if (text == name.text)

@@ -132,19 +132,23 @@ public:
     explicit RegionOpcodes (const SfzHeaderLevels& levels);
 
     // The value text, or null when no level gives the opcode.
-    const std::string* find (Opcode opcode) const { return values[(size_t) opcode]; }
+    const std::string_view* find (Opcode opcode) const { return values[(size_t) opcode]; }
 
     // The points of "amp_velcurve_N" (N a velocity 0..127), in the order
     // first given, each with the value of the last level that gives it.
-    using VelcurvePoint = std::pair<int, const std::string*>;
+    using VelcurvePoint = std::pair<int, const std::string_view*>;
     const std::vector<VelcurvePoint>& velcurve() const { return velcurvePoints; }
 
 private:
-    void addVelcurvePoint (const std::string& name, const std::string& value);
+    void addVelcurvePoint (std::string_view name, const std::string_view& value);
 
-    std::array<const std::string*, (size_t) Opcode::numOpcodes> values {};
+    std::array<const std::string_view*, (size_t) Opcode::numOpcodes> values {};
     std::vector<VelcurvePoint> velcurvePoints;
 };
+
+// Whether an opcode's name is one of the controller opcodes (see
+// controllerOpcodeNamed), looked up once per header entry.
+bool namesAController (const SfzOpcodeList& list, const SfzOpcodeList::Entry& entry);
 
 // Whether the player acts on an opcode today: the named opcodes above,
 // amp_velcurve_N and the controller opcodes; false for names the reader
@@ -156,12 +160,12 @@ bool isHonoured (std::string_view name);
 // when it is not numeric; an absent opcode gives the stated fallback.
 
 // The value text of an opcode, empty when it is absent.
-std::string text (const RegionOpcodes& opcodes, Opcode opcode);
+std::string_view text (const RegionOpcodes& opcodes, Opcode opcode);
 
 double number (const RegionOpcodes& opcodes, Opcode opcode, double fallback);
 
 // A value text read as a decimal number, 0 when it is not numeric.
-double number (const std::string& text);
+double number (std::string_view text);
 
 // The number's integer part (fraction dropped), held inside the type's range.
 int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback);
@@ -172,12 +176,12 @@ float toFloat (double value);
 
 // Semitones added to every key a region gives: 12 x "octave_offset" +
 // "note_offset", both read from the control level.
-int64_t noteOffset (const SfzOpcodeMap& control);
+int64_t noteOffset (const SfzOpcodeList& control);
 
 // A key given as a number ("61") or as a note name ("c#4", "db4"; c4 is 60,
 // c-1 is 0), plus noteOffset. An empty, negative or unreadable value gives
 // fallback, without the offset. The caller clamps the result to 0..127.
-int64_t note (const std::string& value, int64_t fallback, int64_t noteOffset);
+int64_t note (std::string_view value, int64_t fallback, int64_t noteOffset);
 
 // Attenuation in centibels from "amplitude" (percent) and "volume" (dB).
 float attenuation (double amplitudePercent, double volumeDecibels);
@@ -189,7 +193,7 @@ float sustainAttenuation (double percent);
 // The loop mode named by "loop_mode"/"loopmode": 0 (no loop), 1
 // (continuous), 3 (until release), or -1 when the text names none of them,
 // so that the sample file's own loop decides.
-int32_t loopMode (const std::string& text);
+int32_t loopMode (std::string_view text);
 
 // The centibel value standing for silence.
 constexpr float silentCentibels = 1440.0f;

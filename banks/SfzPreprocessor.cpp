@@ -2,57 +2,37 @@
 
 #include "SfzText.h"
 
+#include <algorithm>
+
 namespace quenvar
 {
 namespace
 {
-std::vector<std::string> splitLines (const std::string& text)
+bool startsWith (std::string_view text, std::string_view prefix)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-
-        lines.push_back (text.substr (start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back (text.substr (start));
-    return lines;
+    return text.substr (0, prefix.size()) == prefix;
 }
 
-bool startsWith (const std::string& text, const char* prefix)
+// Text in ASCII reads the same in every encoding JUCE recognises, up to its
+// first NUL; anything else (byte order marks, UTF-16, Latin-1) is decoded by
+// JUCE.
+std::string decodeText (std::string bytes)
 {
-    return text.compare (0, std::strlen (prefix), prefix) == 0;
+    const bool ascii = std::all_of (bytes.begin(), bytes.end(), [] (char c)
+                                    { return (unsigned char) c < 0x80; });
+    if (! ascii)
+        return juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
+
+    const auto nul = bytes.find ('\0');
+    if (nul != std::string::npos)
+        bytes.resize (nul);
+    return bytes;
 }
 
-// Where lowerName occurs in lowerLine (both already lowercased, so the
-// search ignores ASCII case), left to right and without overlap.
-std::vector<size_t> findLowered (const std::string& lowerLine, const std::string& lowerName)
+void lowercaseInPlace (std::string& text)
 {
-    std::vector<size_t> positions;
-    for (auto found = lowerLine.find (lowerName); found != std::string::npos; found = lowerLine.find (lowerName, found + lowerName.size()))
-        positions.push_back (found);
-    return positions;
-}
-
-std::string replaceAt (const std::string& line, const std::vector<size_t>& positions, size_t nameLength, const std::string& value)
-{
-    std::string result;
-    result.reserve (line.size() + positions.size() * value.size());
-    size_t copied = 0;
-    for (auto position : positions)
-    {
-        result.append (line, copied, position - copied);
-        result += value;
-        copied = position + nameLength;
-    }
-    result.append (line, copied, std::string::npos);
-    return result;
+    for (auto& c : text)
+        c = sfz::toLowerAscii (c);
 }
 } // namespace
 
@@ -79,7 +59,7 @@ std::string removeBlockComments (const std::string& text)
     return result;
 }
 
-bool SfzPreprocessor::CaseInsensitiveLess::operator() (const std::string& a, const std::string& b) const
+bool SfzPreprocessor::CaseInsensitiveLess::operator() (std::string_view a, std::string_view b) const
 {
     const auto n = std::min (a.size(), b.size());
     for (size_t i = 0; i < n; ++i)
@@ -95,71 +75,124 @@ bool SfzPreprocessor::CaseInsensitiveLess::operator() (const std::string& a, con
 std::string SfzPreprocessor::preprocess (const juce::File& file, int depth)
 {
     std::string output;
-    append (file, depth, output);
+    if (depth > maximumIncludeDepth)
+        return output;
+    auto& text = readFile (file);
+    // Room for the file and as much again from includes and macros, so
+    // that a typical text is not moved as it grows.
+    output.reserve (std::min (workLeft, 2 * text.cost));
+    append (text, depth, output);
     return output;
 }
 
-void SfzPreprocessor::append (const juce::File& file, int depth, std::string& output)
+void SfzPreprocessor::append (FileText& text, int depth, std::string& output)
 {
     if (depth > maximumIncludeDepth || exhausted)
         return;
 
-    const auto& text = readFile (file);
     // The raw size is what every inclusion costs, comments included.
     if (! spend (text.cost))
         return;
 
-    for (const auto& line : text.lines)
+    for (auto& line : text.lines)
     {
         if (exhausted)
             break;
-        handleLine (line, file, depth, output);
+        handleLine (text, line, depth, output);
     }
 }
 
-const SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& file)
+SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& file)
 {
-    const auto key = file.getFullPathName();
+    const auto& key = file.getFullPathName();
     auto cached = fileTexts.find (key);
     if (cached != fileTexts.end())
         return cached->second;
 
-    const auto bytes = files.read (file, workLeft);
-    const auto text = juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
-    const auto cost = std::max (bytes.size(), text.size()) + 1;
-    return fileTexts.emplace (key, FileText { splitLines (removeBlockComments (text)), cost }).first->second;
+    auto bytes = files.read (file, workLeft);
+    const auto numBytes = bytes.size();
+    auto text = decodeText (std::move (bytes));
+
+    auto& entry = fileTexts[key];
+    entry.file = file;
+    entry.cost = std::max (numBytes, text.size()) + 1;
+    // Without a "/*" there is no comment to cut, and no copy to make.
+    entry.text = text.find ("/*") == std::string::npos ? std::move (text) : removeBlockComments (text);
+    splitLines (entry);
+    return entry;
 }
 
-void SfzPreprocessor::handleLine (std::string line, const juce::File& file, int depth, std::string& output)
+SfzPreprocessor::FileText& SfzPreprocessor::includedFile (FileText& text, std::string_view name)
 {
-    const auto comment = line.find ("//");
-    if (comment != std::string::npos)
-        line.erase (comment);
+    const auto known = text.includes.find (name);
+    if (known != text.includes.end())
+        return *known->second;
 
-    const auto trimmed = sfz::trim (line);
-    if (startsWith (trimmed, "#define"))
-    {
-        define (trimmed.substr (7));
-        return;
-    }
-    if (startsWith (trimmed, "#include"))
-    {
-        include (trimmed, file, depth, output);
-        return;
-    }
-    if (! expandMacros (line))
-        return;
+    auto& included = readFile (sfz::childFile (text.file.getParentDirectory(), std::string (name)));
+    text.includes.emplace (name, &included);
+    return included;
+}
 
-    output += line;
+void SfzPreprocessor::splitLines (FileText& file)
+{
+    const std::string_view text (file.text);
+    auto addLine = [&] (size_t start, size_t end)
+    {
+        auto line = text.substr (start, end - start);
+        line = line.substr (0, line.find ("//"));
+
+        Line entry;
+        entry.start = start;
+        entry.length = line.size();
+        const auto trimmed = sfz::trim (line);
+        if (startsWith (trimmed, "#define"))
+            entry.kind = Line::Kind::define;
+        else if (startsWith (trimmed, "#include"))
+            entry.kind = Line::Kind::include;
+        file.lines.push_back (entry);
+    };
+
+    file.lines.reserve ((size_t) std::count (text.begin(), text.end(), '\n') + 1);
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+
+        addLine (start, i);
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        addLine (start, text.size());
+}
+
+void SfzPreprocessor::handleLine (FileText& text, Line& line, int depth, std::string& output)
+{
+    switch (line.kind)
+    {
+        case Line::Kind::define:
+            define (sfz::trim (text.lineText (line)).substr (7));
+            return;
+        case Line::Kind::include:
+            include (text, line, depth, output);
+            return;
+        case Line::Kind::text:
+            break;
+    }
+
+    if (! appendExpanded (text.lineText (line), output))
+        return;
     output += '\n';
 }
 
-void SfzPreprocessor::define (const std::string& definition)
+void SfzPreprocessor::define (std::string_view definition)
 {
     const auto text = sfz::trim (definition);
     const auto space = text.find_first_of (" \t");
     const auto name = sfz::trim (text.substr (0, space));
-    const auto value = space == std::string::npos ? std::string() : sfz::trim (text.substr (space + 1));
+    const auto value = space == std::string_view::npos ? std::string_view() : sfz::trim (text.substr (space + 1));
 
     // An empty name would match everywhere and nowhere.
     if (name.empty())
@@ -167,39 +200,57 @@ void SfzPreprocessor::define (const std::string& definition)
 
     auto existing = defines.find (name);
     if (existing != defines.end())
-        existing->second = value;
+        existing->second.value = value;
     else
-        defines.emplace (name, value);
+        defines.emplace (std::string (name), Macro { sfz::toLowerAscii (std::string (name)), std::string (value) });
 }
 
-void SfzPreprocessor::include (const std::string& directive, const juce::File& file, int depth, std::string& output)
+void SfzPreprocessor::include (FileText& text, Line& line, int depth, std::string& output)
 {
-    std::string name;
-    const auto firstQuote = directive.find ('"');
-    if (firstQuote != std::string::npos)
-    {
-        const auto lastQuote = directive.rfind ('"');
-        const auto end = lastQuote > firstQuote ? lastQuote : directive.size();
-        name = directive.substr (firstQuote + 1, end - firstQuote - 1);
-    }
-
     // Past the depth limit the file would give nothing; skip resolving it.
-    if (depth < maximumIncludeDepth)
-        append (sfz::childFile (file.getParentDirectory(), name), depth + 1, output);
+    if (depth < maximumIncludeDepth && ! exhausted)
+    {
+        if (! line.resolved)
+        {
+            const auto directive = sfz::trim (text.lineText (line));
+            std::string_view name;
+            const auto firstQuote = directive.find ('"');
+            if (firstQuote != std::string_view::npos)
+            {
+                const auto lastQuote = directive.rfind ('"');
+                const auto end = lastQuote > firstQuote ? lastQuote : directive.size();
+                name = directive.substr (firstQuote + 1, end - firstQuote - 1);
+            }
+            line.included = &includedFile (text, name);
+            line.resolved = true;
+        }
+        append (*line.included, depth + 1, output);
+    }
     output += '\n';
 }
 
-bool SfzPreprocessor::expandMacros (std::string& line)
+bool SfzPreprocessor::appendExpanded (std::string_view line, std::string& output)
 {
+    if (defines.empty())
+    {
+        output += line;
+        return true;
+    }
+
     // Going from the last name to the first in ascending order means that of
     // two names where one begins with the other, the longer goes first.
-    // Most lines hold no macro at all, so the lowercase copy of the line is
-    // made once and again only after a replacement changed the line.
-    auto lowerLine = sfz::toLowerAscii (line);
+    // Most lines hold no macro at all, so the line is copied only once a
+    // replacement changes it.
+    auto current = line;
+    lowercaseLine.assign (line);
+    lowercaseInPlace (lowercaseLine);
     for (auto macro = defines.rbegin(); macro != defines.rend(); ++macro)
     {
-        const auto& [name, value] = *macro;
-        const auto positions = findLowered (lowerLine, sfz::toLowerAscii (name));
+        const auto& name = macro->second.lowercaseName;
+        const auto& value = macro->second.value;
+        positions.clear();
+        for (auto found = lowercaseLine.find (name); found != std::string::npos; found = lowercaseLine.find (name, found + name.size()))
+            positions.push_back (found);
         if (positions.empty())
             continue;
 
@@ -208,9 +259,22 @@ bool SfzPreprocessor::expandMacros (std::string& line)
         // the longer line is built.
         if (value.size() > name.size() && ! spend (positions.size() * (value.size() - name.size())))
             return false;
-        line = replaceAt (line, positions, name.size(), value);
-        lowerLine = sfz::toLowerAscii (line);
+
+        replaced.clear();
+        size_t copied = 0;
+        for (const auto position : positions)
+        {
+            replaced.append (current, copied, position - copied);
+            replaced += value;
+            copied = position + name.size();
+        }
+        replaced.append (current.substr (copied));
+        expanded.swap (replaced);
+        current = expanded;
+        lowercaseLine.assign (current);
+        lowercaseInPlace (lowercaseLine);
     }
+    output += current;
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quenvar
@@ -47,32 +48,72 @@ public:
 private:
     struct CaseInsensitiveLess
     {
-        bool operator() (const std::string& a, const std::string& b) const;
+        using is_transparent = void;
+        bool operator() (std::string_view a, std::string_view b) const;
     };
 
-    void append (const juce::File& file, int depth, std::string& output);
-    // A file's comment-free lines, and the work one inclusion of it costs.
+    struct FileText;
+
+    // One line of a file's comment-free text, "//" comments cut off: where
+    // it lies in the text and what it does. The file an include line names
+    // is looked up the first time the line is met and kept, so a file
+    // included many times costs a path lookup per line, not per inclusion.
+    struct Line
+    {
+        enum class Kind : uint8_t
+        {
+            text,
+            define,
+            include
+        };
+
+        size_t start = 0, length = 0;
+        Kind kind = Kind::text;
+        bool resolved = false;
+        FileText* included = nullptr;
+    };
+
+    // A file's comment-free text split into lines, and the work one
+    // inclusion of it costs.
     struct FileText
     {
-        std::vector<std::string> lines;
+        juce::File file;
+        std::string text;
+        std::vector<Line> lines;
         size_t cost = 0;
+        // The files its include lines name, by the name they give.
+        std::map<std::string, FileText*, std::less<>> includes;
+
+        std::string_view lineText (const Line& line) const { return std::string_view (text).substr (line.start, line.length); }
     };
 
-    const FileText& readFile (const juce::File& file);
-    void handleLine (std::string line, const juce::File& file, int depth, std::string& output);
-    void define (const std::string& definition);
-    void include (const std::string& directive, const juce::File& file, int depth, std::string& output);
-    bool expandMacros (std::string& line);
+    struct Macro
+    {
+        std::string lowercaseName;
+        std::string value;
+    };
+
+    void append (FileText& text, int depth, std::string& output);
+    FileText& readFile (const juce::File& file);
+    static void splitLines (FileText& file);
+    FileText& includedFile (FileText& text, std::string_view name);
+    void handleLine (FileText& text, Line& line, int depth, std::string& output);
+    void define (std::string_view definition);
+    void include (FileText& text, Line& line, int depth, std::string& output);
+    bool appendExpanded (std::string_view line, std::string& output);
     bool spend (size_t bytes);
 
     // Names compare without regard to case, and the map keeps them sorted in
     // ascending case-insensitive order, which the expansion relies on.
     SfzFileSource& files;
-    std::map<std::string, std::string, CaseInsensitiveLess> defines;
+    std::map<std::string, Macro, CaseInsensitiveLess> defines;
     // A file included many times is read once per parse.
     std::map<juce::String, FileText> fileTexts;
     size_t workLeft;
     bool exhausted = false;
+    // Room reused from line to line while macros are replaced.
+    std::string expanded, lowercaseLine, replaced;
+    std::vector<size_t> positions;
 };
 
 // Removes every block comment ("/*" up to the next "*/"; without a closing

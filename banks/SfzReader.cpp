@@ -36,19 +36,35 @@ void shareCurves (SfzCurves curves, std::vector<SfzRegionDef>& definitions)
         }
 }
 
+// At most one region per "<region>" written so, so that the definitions
+// are not moved as they are added; other spellings are rare. A text of
+// nothing but headers must not reserve room for regions it never gives, so
+// the room reserved stops at what a large instrument needs; past it the
+// list grows as usual.
+size_t likelyRegions (const std::string& text)
+{
+    constexpr std::string_view header = "<region>";
+    constexpr size_t mostReserved = 1024;
+    size_t count = 0;
+    for (auto found = text.find (header); found != std::string::npos && count < mostReserved; found = text.find (header, found + header.size()))
+        ++count;
+    return count;
+}
+
 std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, size_t workLimit, SfzOpcodeUsage* usage)
 {
     SfzPreprocessor preprocessor (source, workLimit);
-    const auto text = preprocessor.preprocess (file);
-    const auto sampleFolder = file.getParentDirectory();
+    auto text = preprocessor.preprocess (file);
+    SfzSamplePaths samplePaths (file.getParentDirectory());
 
     std::vector<SfzRegionDef> definitions;
+    definitions.reserve (likelyRegions (text));
     SfzCurves curves;
     tokenizeSfz (
-        text,
+        std::move (text),
         [&] (const SfzHeaderLevels& levels)
         {
-            if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), sampleFolder))
+            if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), samplePaths))
             {
                 sfz::readControllerOpcodes (levels, definition->region);
                 definitions.push_back (std::move (*definition));
@@ -56,7 +72,7 @@ std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, 
                     usage->count (levels);
             }
         },
-        [&] (const SfzOpcodeMap& header)
+        [&] (const SfzOpcodeList& header)
         { curves.add (header); });
 
     shareCurves (std::move (curves), definitions);

@@ -3,7 +3,6 @@
 #include "SfzExtrasBuilder.h"
 #include "SfzOpcodes.h"
 #include "SfzSynthesisBuilder.h"
-#include "SfzText.h"
 
 #include <algorithm>
 
@@ -16,11 +15,6 @@ using sfz::Opcode;
 uint8_t toMidiRange (int64_t value)
 {
     return (uint8_t) std::clamp<int64_t> (value, 0, 127);
-}
-
-juce::File samplePath (const sfz::RegionOpcodes& opcodes, const juce::File& sampleFolder)
-{
-    return sfz::childFile (sampleFolder, sfz::text (opcodes, Opcode::defaultPath) + sfz::text (opcodes, Opcode::sample));
 }
 
 struct Keys
@@ -109,7 +103,7 @@ void setSampleWindow (SfzRegionDef& definition, const sfz::RegionOpcodes& opcode
 }
 } // namespace
 
-std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, const juce::File& sampleFolder)
+std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, SfzSamplePaths& samplePaths)
 {
     const auto sample = sfz::text (opcodes, Opcode::sample);
     if (sample.empty() || sample[0] == '*')
@@ -117,7 +111,7 @@ std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, i
 
     SfzRegionDef definition;
     auto& region = definition.region;
-    definition.samplePath = samplePath (opcodes, sampleFolder).getFullPathName();
+    definition.samplePath = samplePaths.pathOf (sfz::text (opcodes, Opcode::defaultPath), sample);
 
     const auto keys = readKeys (opcodes, noteOffset);
     region.loKey = toMidiRange (keys.lo);

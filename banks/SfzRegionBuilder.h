@@ -1,7 +1,8 @@
 #pragma once
 
-#include "SfzRegionDef.h"
 #include "SfzOpcodes.h"
+#include "SfzRegionDef.h"
+#include "SfzSamplePaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,9 +15,10 @@ namespace quenvar
 // regions, later members of a sequence or random set, regions without a
 // usable sample, and empty key or velocity ranges.
 //
-// noteOffset is added to every key the region gives; relative sample paths
-// are resolved against sampleFolder (the folder of the main .sfz file).
+// noteOffset is added to every key the region gives; sample paths are
+// resolved through samplePaths (relative to the folder of the main .sfz
+// file).
 std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes,
                                             int64_t noteOffset,
-                                            const juce::File& sampleFolder);
+                                            SfzSamplePaths& samplePaths);
 } // namespace quenvar

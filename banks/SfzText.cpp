@@ -11,6 +11,16 @@ std::string toLowerAscii (std::string text)
     return text;
 }
 
+bool equalsIgnoringCase (std::string_view text, std::string_view lowercase) noexcept
+{
+    if (text.size() != lowercase.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (toLowerAscii (text[i]) != lowercase[i])
+            return false;
+    return true;
+}
+
 juce::File childFile (const juce::File& folder, std::string path)
 {
     std::replace (path.begin(), path.end(), '\\', '/');
@@ -19,7 +29,7 @@ juce::File childFile (const juce::File& folder, std::string path)
     return folder.getChildFile (juce::String::fromUTF8 (path.data(), (int) path.size()));
 }
 
-std::string trim (const std::string& text)
+std::string_view trim (std::string_view text) noexcept
 {
     size_t start = 0;
     auto end = text.size();

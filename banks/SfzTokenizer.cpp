@@ -2,79 +2,79 @@
 
 #include "SfzText.h"
 
+#include <algorithm>
+
 namespace quenvar
 {
 namespace
 {
-bool isNameCharacter (char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // If an opcode starts at position (a name directly followed by "="), the
 // position of that "=", else npos.
-size_t opcodeEquals (const std::string& line, size_t position)
+size_t opcodeEquals (std::string_view line, size_t position)
 {
     auto end = position;
-    while (end < line.size() && isNameCharacter (line[end]))
+    while (end < line.size() && sfz::isNameCharacter (line[end]))
         ++end;
-    return (end > position && end < line.size() && line[end] == '=') ? end : std::string::npos;
+    return (end > position && end < line.size() && line[end] == '=') ? end : std::string_view::npos;
 }
 
 // Where a value starting at position ends: at the next "<", before a
 // white-space character that is directly followed by another opcode, or at
 // the end of the line. Values may hold spaces (file names often do).
-size_t valueEnd (const std::string& line, size_t position)
+size_t valueEnd (std::string_view line, size_t position)
 {
-    for (auto i = position; i < line.size(); ++i)
-    {
-        if (line[i] == '<')
+    const auto header = std::min (line.find ('<', position), line.size());
+    for (auto i = position; i < header; ++i)
+        if (sfz::isSpace (line[i]) && opcodeEquals (line, i + 1) != std::string_view::npos)
             return i;
-        if (sfz::isSpace (line[i]) && opcodeEquals (line, i + 1) != std::string::npos)
-            return i;
-    }
-    return line.size();
+    return header;
 }
 
 class Tokenizer
 {
 public:
     Tokenizer (const std::function<void (const SfzHeaderLevels&)>& regionCallback,
-               const std::function<void (const SfzOpcodeMap&)>& curveCallback) :
+               const std::function<void (const SfzOpcodeList&)>& curveCallback) :
         regionEnded (regionCallback), curveEnded (curveCallback)
     {
     }
 
-    void readLine (const std::string& line)
+    // line points into the text, which names are lowercased in.
+    void readLine (char* start, size_t length)
     {
+        const std::string_view line (start, length);
         size_t i = 0;
         while (i < line.size())
         {
             if (line[i] == '<')
             {
                 const auto close = line.find ('>', i + 1);
-                if (close == std::string::npos)
+                if (close == std::string_view::npos)
                     return;
-                header (sfz::toLowerAscii (sfz::trim (line.substr (i + 1, close - i - 1))));
+                header (sfz::trim (line.substr (i + 1, close - i - 1)));
                 i = close + 1;
                 continue;
             }
 
             const auto equals = opcodeEquals (line, i);
-            if (equals == std::string::npos)
+            if (equals == std::string_view::npos)
             {
                 // Skipping a whole run of name characters is the same as
                 // skipping them one at a time: no suffix of the run is
                 // followed by "=" either.
                 do
                     ++i;
-                while (i < line.size() && isNameCharacter (line[i]) && isNameCharacter (line[i - 1]));
+                while (i < line.size() && sfz::isNameCharacter (line[i]) && sfz::isNameCharacter (line[i - 1]));
                 continue;
             }
 
             const auto end = valueEnd (line, equals + 1);
             if (current != nullptr)
-                (*current)[sfz::toLowerAscii (line.substr (i, equals - i))] = sfz::trim (line.substr (equals + 1, end - equals - 1));
+            {
+                std::transform (start + i, start + equals, start + i, [] (char c)
+                                { return sfz::toLowerAscii (c); });
+                current->set (line.substr (i, equals - i), sfz::trim (line.substr (equals + 1, end - equals - 1)));
+            }
             i = end;
         }
     }
@@ -92,39 +92,39 @@ public:
     }
 
 private:
-    void header (const std::string& name)
+    void header (std::string_view name)
     {
         flush();
 
-        if (name == "control")
+        if (sfz::equalsIgnoringCase (name, "control"))
         {
             current = &levels.control;
         }
-        else if (name == "global")
+        else if (sfz::equalsIgnoringCase (name, "global"))
         {
             levels.global.clear();
             levels.master.clear();
             levels.group.clear();
             current = &levels.global;
         }
-        else if (name == "master")
+        else if (sfz::equalsIgnoringCase (name, "master"))
         {
             levels.master.clear();
             levels.group.clear();
             current = &levels.master;
         }
-        else if (name == "group")
+        else if (sfz::equalsIgnoringCase (name, "group"))
         {
             levels.group.clear();
             current = &levels.group;
         }
-        else if (name == "region")
+        else if (sfz::equalsIgnoringCase (name, "region"))
         {
             levels.region.clear();
             regionPending = true;
             current = &levels.region;
         }
-        else if (name == "curve")
+        else if (sfz::equalsIgnoringCase (name, "curve"))
         {
             curve.clear();
             curvePending = true;
@@ -137,18 +137,18 @@ private:
     }
 
     const std::function<void (const SfzHeaderLevels&)>& regionEnded;
-    const std::function<void (const SfzOpcodeMap&)>& curveEnded;
+    const std::function<void (const SfzOpcodeList&)>& curveEnded;
     SfzHeaderLevels levels;
-    SfzOpcodeMap curve;
-    SfzOpcodeMap* current = nullptr;
+    SfzOpcodeList curve;
+    SfzOpcodeList* current = nullptr;
     bool regionPending = false;
     bool curvePending = false;
 };
 } // namespace
 
-void tokenizeSfz (const std::string& text,
+void tokenizeSfz (std::string text,
                   const std::function<void (const SfzHeaderLevels&)>& regionEnded,
-                  const std::function<void (const SfzOpcodeMap&)>& curveEnded)
+                  const std::function<void (const SfzOpcodeList&)>& curveEnded)
 {
     Tokenizer tokenizer (regionEnded, curveEnded);
 
@@ -159,7 +159,7 @@ void tokenizeSfz (const std::string& text,
         if (end == std::string::npos)
             end = text.size();
 
-        tokenizer.readLine (text.substr (start, end - start));
+        tokenizer.readLine (text.data() + start, end - start);
 
         if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
             ++end;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SfzOpcodeList.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -7,13 +9,14 @@
 namespace quenvar
 {
 // Opcode name (lowercase) to its value text (trimmed, case and inner spaces
-// kept), UTF-8. Looked up by plain C strings without building a key.
+// kept), UTF-8, owning its strings: for callers that keep opcodes past the
+// text they came from.
 using SfzOpcodeMap = std::map<std::string, std::string, std::less<>>;
 
 // The opcodes in force at each header level while the text is read.
 struct SfzHeaderLevels
 {
-    SfzOpcodeMap control, global, master, group, region;
+    SfzOpcodeList control, global, master, group, region;
 };
 
 // Second stage of the SFZ reader: reads headers and opcode=value pairs from
@@ -22,7 +25,9 @@ struct SfzHeaderLevels
 // of the text closes it, with the levels as they are at that moment. A
 // <curve> header's opcodes stand apart from the levels: curveEnded, when
 // given, is called with them once the curve is closed in the same way.
-void tokenizeSfz (const std::string& text,
+// The text is taken by value: opcode names are lowercased in place, and
+// the lists the callbacks see point into it.
+void tokenizeSfz (std::string text,
                   const std::function<void (const SfzHeaderLevels&)>& regionEnded,
-                  const std::function<void (const SfzOpcodeMap&)>& curveEnded = {});
+                  const std::function<void (const SfzOpcodeList&)>& curveEnded = {});
 } // namespace quenvar

@@ -9,9 +9,12 @@
 #include "banks/SfzCurves.h"
 #include "banks/SfzReader.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -33,30 +36,54 @@ void require (bool condition)
         std::abort();
 }
 
-const juce::File& root()
+// The input's pieces, found by the full path of the file each stands for.
+// The paths are made once for the run and the pieces are views of the
+// input, so that an input costs no path or map work of its own: the text a
+// reader asks for is its only copy.
+class InputFiles : public quenvar::SfzFileSource
 {
-    static const juce::File folder ("/velmora-sfz-fuzz");
-    return folder;
-}
-
-quenvar::SfzMemoryFiles filesOf (const uint8_t* data, size_t size)
-{
-    quenvar::SfzMemoryFiles files;
-
-    size_t start = 0;
-    for (size_t index = 0; index < std::size (fileNames); ++index)
+public:
+    InputFiles()
     {
-        const auto* found = start < size ? static_cast<const uint8_t*> (std::memchr (data + start, 0, size - start)) : nullptr;
-        // The last file takes the rest, NUL bytes and all.
-        const bool last = index + 1 == std::size (fileNames);
-        const size_t end = (found != nullptr && ! last) ? (size_t) (found - data) : size;
-        const size_t length = start < end ? end - start : 0;
-
-        files.add (root().getChildFile (fileNames[index]), std::string (reinterpret_cast<const char*> (data) + (length > 0 ? start : 0), length));
-        start = end + 1;
+        const juce::File root ("/velmora-sfz-fuzz");
+        for (size_t index = 0; index < std::size (fileNames); ++index)
+            files[index] = root.getChildFile (fileNames[index]);
     }
-    return files;
-}
+
+    const juce::File& mainFile() const { return files[0]; }
+
+    // Cuts the input at NUL bytes into the files' texts.
+    void cut (const uint8_t* data, size_t size)
+    {
+        size_t start = 0;
+        for (size_t index = 0; index < std::size (fileNames); ++index)
+        {
+            const auto* found = start < size ? static_cast<const uint8_t*> (std::memchr (data + start, 0, size - start)) : nullptr;
+            // The last file takes the rest, NUL bytes and all.
+            const bool last = index + 1 == std::size (fileNames);
+            const size_t end = (found != nullptr && ! last) ? (size_t) (found - data) : size;
+            const size_t length = start < end ? end - start : 0;
+
+            texts[index] = std::string_view (reinterpret_cast<const char*> (data) + (length > 0 ? start : 0), length);
+            start = end + 1;
+        }
+    }
+
+    std::string read (const juce::File& file, size_t maxBytes) override
+    {
+        for (size_t index = 0; index < std::size (fileNames); ++index)
+            if (file.getFullPathName() == files[index].getFullPathName())
+            {
+                const auto text = texts[index];
+                return std::string (text.substr (0, maxBytes < text.size() ? maxBytes + 1 : text.size()));
+            }
+        return {};
+    }
+
+private:
+    std::array<juce::File, std::size (fileNames)> files;
+    std::array<std::string_view, std::size (fileNames)> texts;
+};
 
 void checkDefinition (const quenvar::SfzRegionDef& d)
 {
@@ -91,9 +118,10 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto files = filesOf (data, size);
+    static InputFiles files;
+    files.cut (data, size);
 
-    for (const auto& definition : quenvar::parseSfzFile (root().getChildFile (fileNames[0]), files, workLimit (size)))
+    for (const auto& definition : quenvar::parseSfzFile (files.mainFile(), files, workLimit (size)))
         checkDefinition (definition);
 
     return 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace quenvar;
 using quenvar::test::SfzFixture;
@@ -11,28 +13,50 @@ namespace
 {
 using Field = std::function<double (const SfzRegionDef&)>;
 
-const Field loKey = [] (const SfzRegionDef& d) { return d.region.loKey; };
-const Field hiKey = [] (const SfzRegionDef& d) { return d.region.hiKey; };
-const Field rootKey = [] (const SfzRegionDef& d) { return d.region.rootKey; };
-const Field loVel = [] (const SfzRegionDef& d) { return d.region.loVel; };
-const Field hiVel = [] (const SfzRegionDef& d) { return d.region.hiVel; };
-const Field coarseTune = [] (const SfzRegionDef& d) { return d.region.coarseTune; };
-const Field fineTune = [] (const SfzRegionDef& d) { return d.region.fineTune; };
-const Field keytrack = [] (const SfzRegionDef& d) { return d.region.keytrack; };
-const Field attenuation = [] (const SfzRegionDef& d) { return d.region.attenuation; };
-const Field pan = [] (const SfzRegionDef& d) { return d.region.pan; };
-const Field delay = [] (const SfzRegionDef& d) { return d.region.delay; };
-const Field attack = [] (const SfzRegionDef& d) { return d.region.attack; };
-const Field hold = [] (const SfzRegionDef& d) { return d.region.hold; };
-const Field decay = [] (const SfzRegionDef& d) { return d.region.decay; };
-const Field release = [] (const SfzRegionDef& d) { return d.region.release; };
-const Field sustain = [] (const SfzRegionDef& d) { return d.region.sustainAttenuation; };
-const Field offset = [] (const SfzRegionDef& d) { return (double) d.offset; };
-const Field end = [] (const SfzRegionDef& d) { return (double) d.end; };
-const Field loopMode = [] (const SfzRegionDef& d) { return d.loopMode; };
-const Field loopStart = [] (const SfzRegionDef& d) { return (double) d.loopStart; };
-const Field loopEnd = [] (const SfzRegionDef& d) { return (double) d.loopEnd; };
-const Field exclusiveClass = [] (const SfzRegionDef& d) { return d.region.exclusiveClass; };
+const Field loKey = [] (const SfzRegionDef& d)
+{ return d.region.loKey; };
+const Field hiKey = [] (const SfzRegionDef& d)
+{ return d.region.hiKey; };
+const Field rootKey = [] (const SfzRegionDef& d)
+{ return d.region.rootKey; };
+const Field loVel = [] (const SfzRegionDef& d)
+{ return d.region.loVel; };
+const Field hiVel = [] (const SfzRegionDef& d)
+{ return d.region.hiVel; };
+const Field coarseTune = [] (const SfzRegionDef& d)
+{ return d.region.coarseTune; };
+const Field fineTune = [] (const SfzRegionDef& d)
+{ return d.region.fineTune; };
+const Field keytrack = [] (const SfzRegionDef& d)
+{ return d.region.keytrack; };
+const Field attenuation = [] (const SfzRegionDef& d)
+{ return d.region.attenuation; };
+const Field pan = [] (const SfzRegionDef& d)
+{ return d.region.pan; };
+const Field delay = [] (const SfzRegionDef& d)
+{ return d.region.delay; };
+const Field attack = [] (const SfzRegionDef& d)
+{ return d.region.attack; };
+const Field hold = [] (const SfzRegionDef& d)
+{ return d.region.hold; };
+const Field decay = [] (const SfzRegionDef& d)
+{ return d.region.decay; };
+const Field release = [] (const SfzRegionDef& d)
+{ return d.region.release; };
+const Field sustain = [] (const SfzRegionDef& d)
+{ return d.region.sustainAttenuation; };
+const Field offset = [] (const SfzRegionDef& d)
+{ return (double) d.offset; };
+const Field end = [] (const SfzRegionDef& d)
+{ return (double) d.end; };
+const Field loopMode = [] (const SfzRegionDef& d)
+{ return d.loopMode; };
+const Field loopStart = [] (const SfzRegionDef& d)
+{ return (double) d.loopStart; };
+const Field loopEnd = [] (const SfzRegionDef& d)
+{ return (double) d.loopEnd; };
+const Field exclusiveClass = [] (const SfzRegionDef& d)
+{ return d.region.exclusiveClass; };
 
 struct Case
 {
@@ -264,6 +288,38 @@ TEST (SfzConversion, SamplePathsAreAbsoluteAndUseForwardSlashes)
         const auto expectedFolder = juce::String (c.expected).startsWith ("Shared") ? sfz.folder() : sfz.folder().getChildFile ("bank");
         EXPECT_EQ (regions[0].samplePath, expectedFolder.getFullPathName() + "/" + c.expected);
     }
+}
+
+// Paths are resolved once per text naming them in a parse; a region whose
+// default_path or sample differs still gets its own path.
+TEST (SfzConversion, SamplePathsRepeatedInOneFileResolveAsEachAlone)
+{
+    const char* const regionTexts[] = {
+        "<region> sample=vln.wav",
+        "<region> default_path=Samples/ sample=vln.wav",
+        "<region> sample=vln.wav",
+        "<region> sample=Samples/vln.wav",
+        "<region> default_path=../ sample=vln.wav",
+        "<region> default_path=Samples/ sample=vln.wav",
+        "<region> sample=/opt/vln.wav",
+        "<region> default_path=Samples sample=vln.wav",
+    };
+
+    SfzFixture sfz;
+    std::string whole;
+    std::vector<juce::String> alone;
+    for (const auto* text : regionTexts)
+    {
+        whole += std::string (text) + "\n";
+        const auto regions = sfz.parse (text, "bank/alone.sfz");
+        ASSERT_EQ (regions.size(), 1u);
+        alone.push_back (regions[0].samplePath);
+    }
+
+    const auto regions = sfz.parse (whole, "bank/whole.sfz");
+    ASSERT_EQ (regions.size(), alone.size());
+    for (size_t i = 0; i < regions.size(); ++i)
+        EXPECT_EQ (regions[i].samplePath, alone[i]) << regionTexts[i];
 }
 
 TEST (SfzConversion, AbsoluteSamplePathIsKept)

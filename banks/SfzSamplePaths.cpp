@@ -1,0 +1,17 @@
+#include "SfzSamplePaths.h"
+
+#include "SfzText.h"
+
+namespace quenvar
+{
+const juce::String& SfzSamplePaths::pathOf (std::string_view defaultPath, std::string_view sample)
+{
+    name.assign (defaultPath);
+    name += sample;
+
+    const auto found = paths.find (name);
+    if (found != paths.end())
+        return found->second;
+    return paths.emplace (name, sfz::childFile (folder, name).getFullPathName()).first->second;
+}
+} // namespace quenvar

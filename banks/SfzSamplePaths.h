@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace quenvar
+{
+// The absolute sample paths of one SFZ parse, by the text that names them.
+// An instrument names the same few files from many regions, and includes
+// repeat whole blocks of regions; a path resolved through juce::File costs
+// several allocations, a path found here none.
+class SfzSamplePaths
+{
+public:
+    // Relative paths are taken relative to folder.
+    explicit SfzSamplePaths (juce::File sampleFolder) :
+        folder (std::move (sampleFolder))
+    {
+    }
+
+    // The full path of the file "default_path" followed by "sample" names
+    // (see sfz::childFile).
+    const juce::String& pathOf (std::string_view defaultPath, std::string_view sample);
+
+private:
+    juce::File folder;
+    std::map<std::string, juce::String, std::less<>> paths;
+    std::string name;
+};
+} // namespace quenvar
