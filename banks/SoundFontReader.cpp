@@ -1,6 +1,7 @@
 #include "SoundFontReader.h"
 
 #include "Sf2Chunks.h"
+#include "Sf2FileBytes.h"
 #include "Sf2Modulators.h"
 #include "Sf2Regions.h"
 #include "Sf2Tables.h"
@@ -97,7 +98,7 @@ bool readSoundFont (SF2File& bank, const juce::File& file, BankError& error)
     error = BankError::none;
 
     juce::MemoryBlock fileBytes;
-    if (! file.loadFileAsData (fileBytes))
+    if (! readFileBytes (file, fileBytes))
         return fail (error, BankError::cannotRead);
 
     return readSoundFont (bank, std::move (fileBytes), file.getFullPathName(), error);
