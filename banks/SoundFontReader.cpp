@@ -84,8 +84,8 @@ void buildAllPresets (const Sf2Tables& tables, std::vector<PresetEntry>& presets
     for (const auto& preset : listPresets (tables))
     {
         presets.push_back ({ preset.name, preset.bank, preset.program });
-        // A list grown region by region holds up to twice the room it needs,
-        // for as long as the bank is loaded.
+        // The list was made for every zone; the room of the zones that gave
+        // no region would otherwise stay taken as long as the bank is loaded.
         auto regions = buildPresetRegions (tables, instruments, preset);
         regions.shrink_to_fit();
         presetRegions.push_back (std::move (regions));
