@@ -9,6 +9,10 @@
 # interpolation (4th order) and, as a second column, at linear interpolation
 # (`interp 1` from a command file), the instrument's own kind.
 #
+# A second table splits each player's CPU time into the fixed part (starting,
+# loading the bank, exiting: the same notes held for 10 ms) and the rest,
+# which is the rendering.
+#
 # Before timing, the script checks that both players sound exactly as many
 # voices as the case says: a note of a layered or stereo preset starts
 # several voices, so its notes are fewer; with that many voices allowed
@@ -120,6 +124,7 @@ print(f"Up to {voices} voices sounding for {seconds:.0f} s, reverb and chorus of
 print("| bank | preset | notes x voices each | velmora-render | fluidsynth (4th order) | ratio | fluidsynth (linear) | ratio | peak MB velmora / fluidsynth |")
 print("|---|---|---|---|---|---|---|---|---|")
 checked = []
+split = []
 for bank, bank_number, program, notes, layers, name in cases:
     if not os.path.exists(bank):
         continue
@@ -143,6 +148,7 @@ for bank, bank_number, program, notes, layers, name in cases:
     }
     factors = {k: [] for k in players}
     peaks = {k: [] for k in players}
+    cpu_of = {k: [] for k in players}
     for _ in range(runs):
         for key, make in players.items():
             out = os.path.join(work, key + ".wav")
@@ -151,13 +157,31 @@ for bank, bank_number, program, notes, layers, name in cases:
             if loudest <= 0.0:
                 print(f"{key} rendered silence", file=sys.stderr)
             factors[key].append(audio / max(cpu, 0.01))
+            cpu_of[key].append(cpu)
             peaks[key].append(kb / 1024)
+    short = os.path.join(work, "short.mid")
+    write_midi(short, bank_number, program, notes, 0.01)
+    fixed_cpu = {"velmora": [], "fluid": []}
+    for _ in range(runs):
+        fixed_cpu["velmora"].append(run(velmora(bank, short, os.path.join(work, "short.wav"), voices))[0])
+        fixed_cpu["fluid"].append(run(fluid(bank, short, os.path.join(work, "short.wav"), voices, False))[0])
+    split.append((os.path.basename(bank), name,
+                  {k: statistics.median(v) for k, v in fixed_cpu.items()},
+                  {k: statistics.median(cpu_of[k]) for k in ("velmora", "fluid")}))
     rtf = {k: statistics.median(v) for k, v in factors.items()}
     mb = {k: statistics.median(v) for k, v in peaks.items()}
     print(f"| {os.path.basename(bank)} | {name} | {notes} x {layers} | {rtf['velmora']:.0f}x | {rtf['fluid']:.0f}x"
           f" | {rtf['velmora'] / rtf['fluid']:.2f} | {rtf['fluid-linear']:.0f}x | {rtf['velmora'] / rtf['fluid-linear']:.2f}"
           f" | {mb['velmora']:.1f} / {mb['fluid']:.1f} |")
     checked.append(f"{os.path.basename(bank)} {name}, {notes} notes: " + ", ".join(f"{p} {'exactly ' + str(sounding) if ok else 'MISMATCH'}" for p, ok in checks.items()))
+print("\nCPU seconds: whole run, fixed part (start, load, exit: the notes held for 10 ms), the rest (rendering), medians of three runs\n")
+print("| bank | preset | velmora whole | fixed | rendering | fluidsynth whole | fixed | rendering | rendering ratio |")
+print("|---|---|---|---|---|---|---|---|---|")
+for bank_name, name, fixed, whole in split:
+    rest = {k: max(whole[k] - fixed[k], 0.0) for k in whole}
+    ratio = rest["fluid"] / rest["velmora"] if rest["velmora"] > 0 else float("nan")
+    print(f"| {bank_name} | {name} | {whole['velmora']:.3f} | {fixed['velmora']:.3f} | {rest['velmora']:.3f}"
+          f" | {whole['fluid']:.3f} | {fixed['fluid']:.3f} | {rest['fluid']:.3f} | {ratio:.2f} |")
 print("\nVoices sounding (no note taken with that many voices allowed, one taken with one fewer):")
 for line in checked:
     print("  " + line)
