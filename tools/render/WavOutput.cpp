@@ -9,8 +9,8 @@ namespace
 constexpr size_t fileBufferBytes = 1 << 20;
 } // namespace
 
-WavOutput::WavOutput (const juce::File& target, double sampleRate, int bitsPerSample)
-    : temporary (target)
+WavOutput::WavOutput (const juce::File& target, double sampleRate, int bitsPerSample) :
+    temporary (target)
 {
     if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return;
