@@ -84,12 +84,15 @@ def fluid(bank, midi, out, polyphony, linear):
     return cmd + [bank, midi]
 
 def run(cmd):
-    """CPU seconds (user and system) and peak kB of one command."""
-    timing = os.path.join(work, "time.txt")
-    subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", timing] + cmd,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    user, system, kb = open(timing).read().split()[-3:]
-    return float(user) + float(system), float(kb)
+    """CPU seconds (user and system) and peak kB of one command, from the
+    kernel's own account of the child (to the microsecond: /usr/bin/time
+    prints hundredths, too coarse for the fixed part of a run)."""
+    child = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        raise subprocess.CalledProcessError(child.returncode, cmd)
+    return usage.ru_utime + usage.ru_stime, float(usage.ru_maxrss)
 
 def seconds_and_peak(path):
     """Duration and whether it carries sound, from a 32-bit float WAV."""
@@ -179,9 +182,9 @@ print("| bank | preset | velmora whole | fixed | rendering | fluidsynth whole | 
 print("|---|---|---|---|---|---|---|---|---|")
 for bank_name, name, fixed, whole in split:
     rest = {k: max(whole[k] - fixed[k], 0.0) for k in whole}
-    ratio = rest["fluid"] / rest["velmora"] if rest["velmora"] > 0 else float("nan")
+    ratio = f"{rest['fluid'] / rest['velmora']:.2f}" if rest["velmora"] > 0 else "-"
     print(f"| {bank_name} | {name} | {whole['velmora']:.3f} | {fixed['velmora']:.3f} | {rest['velmora']:.3f}"
-          f" | {whole['fluid']:.3f} | {fixed['fluid']:.3f} | {rest['fluid']:.3f} | {ratio:.2f} |")
+          f" | {whole['fluid']:.3f} | {fixed['fluid']:.3f} | {rest['fluid']:.3f} | {ratio} |")
 print("\nVoices sounding (no note taken with that many voices allowed, one taken with one fewer):")
 for line in checked:
     print("  " + line)
