@@ -84,15 +84,20 @@ def fluid(bank, midi, out, polyphony, linear):
     return cmd + [bank, midi]
 
 def run(cmd):
-    """CPU seconds (user and system) and peak kB of one command, from the
-    kernel's own account of the child (to the microsecond: /usr/bin/time
-    prints hundredths, too coarse for the fixed part of a run)."""
-    child = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """CPU seconds (user and system) and peak kB of one command. The CPU
+    time is the kernel's own account (to the microsecond: /usr/bin/time
+    prints hundredths, too coarse for the fixed part of a run), and includes
+    /usr/bin/time's own, about a millisecond. The peak comes from
+    /usr/bin/time: a child forked from this script would report the
+    script's own peak when that is higher."""
+    timing = os.path.join(work, "time.txt")
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", timing] + cmd,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
-    child.returncode = os.waitstatus_to_exitcode(status)
-    if child.returncode != 0:
-        raise subprocess.CalledProcessError(child.returncode, cmd)
-    return usage.ru_utime + usage.ru_stime, float(usage.ru_maxrss)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise subprocess.CalledProcessError(os.waitstatus_to_exitcode(status), cmd)
+    kb = open(timing).read().split()[-1]
+    return usage.ru_utime + usage.ru_stime, float(kb)
 
 def seconds_and_peak(path):
     """Duration and whether it carries sound, from a 32-bit float WAV."""
