@@ -9,9 +9,13 @@
 # interpolation (4th order) and, as a second column, at linear interpolation
 # (`interp 1` from a command file), the instrument's own kind.
 #
+# FluidSynth plays on for a few seconds after the last note-off (the
+# releases, then silence); velmora-render is given as long a tail, so both
+# write the same length of audio.
+#
 # A second table splits each player's CPU time into the fixed part (starting,
-# loading the bank, exiting: the same notes held for 10 ms) and the rest,
-# which is the rendering.
+# loading the bank, exiting: the same notes held for 10 ms, with the same
+# tail) and the rest, which is the rendering of the held notes.
 #
 # Before timing, the script checks that both players sound exactly as many
 # voices as the case says: a note of a layered or stereo preset starts
@@ -68,8 +72,8 @@ def write_midi(path, bank, program, notes, hold_seconds):
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
         f.write(b"MTrk" + struct.pack(">I", len(body)) + body)
 
-def velmora(bank, midi, out, polyphony):
-    return [render, bank, midi, out, "--rate", "44100", "--reverb-mix", "0", "--tail", "0",
+def velmora(bank, midi, out, polyphony, tail=0.0):
+    return [render, bank, midi, out, "--rate", "44100", "--reverb-mix", "0", "--tail", f"{tail:.6f}",
             "--bits", "32f", "--polyphony", str(polyphony)]
 
 def fluid(bank, midi, out, polyphony, linear):
@@ -149,8 +153,14 @@ for bank, bank_number, program, notes, layers, name in cases:
 
     midi = os.path.join(work, "held.mid")
     write_midi(midi, bank_number, program, notes, seconds)
+    # FluidSynth plays on after the last note-off (the releases, then
+    # silence); the instrument renders as long a tail, so that both write
+    # the same audio and the factors compare equal work.
+    reference = os.path.join(work, "reference.wav")
+    subprocess.run(fluid(bank, midi, reference, voices, False), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    tail = max(seconds_and_peak(reference)[0] - seconds, 0.0)
     players = {
-        "velmora": lambda o: velmora(bank, midi, o, voices),
+        "velmora": lambda o: velmora(bank, midi, o, voices, tail),
         "fluid": lambda o: fluid(bank, midi, o, voices, False),
         "fluid-linear": lambda o: fluid(bank, midi, o, voices, True),
     }
@@ -169,9 +179,11 @@ for bank, bank_number, program, notes, layers, name in cases:
             peaks[key].append(kb / 1024)
     short = os.path.join(work, "short.mid")
     write_midi(short, bank_number, program, notes, 0.01)
+    subprocess.run(fluid(bank, short, reference, voices, False), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    short_tail = max(seconds_and_peak(reference)[0] - 0.01, 0.0)
     fixed_cpu = {"velmora": [], "fluid": []}
     for _ in range(runs):
-        fixed_cpu["velmora"].append(run(velmora(bank, short, os.path.join(work, "short.wav"), voices))[0])
+        fixed_cpu["velmora"].append(run(velmora(bank, short, os.path.join(work, "short.wav"), voices, short_tail))[0])
         fixed_cpu["fluid"].append(run(fluid(bank, short, os.path.join(work, "short.wav"), voices, False))[0])
     split.append((os.path.basename(bank), name,
                   {k: statistics.median(v) for k, v in fixed_cpu.items()},
@@ -182,7 +194,7 @@ for bank, bank_number, program, notes, layers, name in cases:
           f" | {rtf['velmora'] / rtf['fluid']:.2f} | {rtf['fluid-linear']:.0f}x | {rtf['velmora'] / rtf['fluid-linear']:.2f}"
           f" | {mb['velmora']:.1f} / {mb['fluid']:.1f} |")
     checked.append(f"{os.path.basename(bank)} {name}, {notes} notes: " + ", ".join(f"{p} {'exactly ' + str(sounding) if ok else 'MISMATCH'}" for p, ok in checks.items()))
-print("\nCPU seconds: whole run, fixed part (start, load, exit: the notes held for 10 ms), the rest (rendering), medians of three runs\n")
+print("\nCPU seconds: whole run, fixed part (start, load, exit: the notes held for 10 ms, then the same tail), the rest (rendering), medians of three runs\n")
 print("| bank | preset | velmora whole | fixed | rendering | fluidsynth whole | fixed | rendering | rendering ratio |")
 print("|---|---|---|---|---|---|---|---|---|")
 for bank_name, name, fixed, whole in split:
