@@ -1,5 +1,6 @@
 #include "Sf2FileBytes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if JUCE_LINUX
