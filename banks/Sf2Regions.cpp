@@ -195,17 +195,27 @@ bool buildRegion (const Sf2Tables& tables, const ZoneLevels& levels, Region& reg
 
 RegionList buildPresetRegions (const Sf2Tables& tables, const std::vector<BagRange>& instruments, const Sf2Preset& preset)
 {
-    RegionList regions;
     const auto presetZones = collectPresetZones (tables, preset);
 
+    // Every zone is collected first, so that the list is made once at the
+    // size it can reach instead of growing, and copying, region by region.
+    std::vector<InstrumentZones> instrumentZones;
+    instrumentZones.reserve (presetZones.zones.size());
+    size_t mostRegions = 0;
     for (const auto& presetZone : presetZones.zones)
     {
-        const auto instrumentZones = collectInstrumentZones (tables, instruments, presetZone.instrument);
+        instrumentZones.push_back (collectInstrumentZones (tables, instruments, presetZone.instrument));
+        mostRegions += instrumentZones.back().zones.size();
+    }
 
-        for (const auto& zone : instrumentZones.zones)
+    RegionList regions;
+    regions.reserve (mostRegions);
+    for (size_t i = 0; i < presetZones.zones.size(); ++i)
+    {
+        for (const auto& zone : instrumentZones[i].zones)
         {
             Region region;
-            if (buildRegion (tables, { zone, instrumentZones.global, presetZone, presetZones.global }, region))
+            if (buildRegion (tables, { zone, instrumentZones[i].global, presetZones.zones[i], presetZones.global }, region))
                 regions.push_back (region);
         }
     }

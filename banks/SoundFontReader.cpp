@@ -1,6 +1,7 @@
 #include "SoundFontReader.h"
 
 #include "Sf2Chunks.h"
+#include "Sf2FileBytes.h"
 #include "Sf2Modulators.h"
 #include "Sf2Regions.h"
 #include "Sf2Tables.h"
@@ -83,8 +84,8 @@ void buildAllPresets (const Sf2Tables& tables, std::vector<PresetEntry>& presets
     for (const auto& preset : listPresets (tables))
     {
         presets.push_back ({ preset.name, preset.bank, preset.program });
-        // A list grown region by region holds up to twice the room it needs,
-        // for as long as the bank is loaded.
+        // The list was made for every zone; the room of the zones that gave
+        // no region would otherwise stay taken as long as the bank is loaded.
         auto regions = buildPresetRegions (tables, instruments, preset);
         regions.shrink_to_fit();
         presetRegions.push_back (std::move (regions));
@@ -97,7 +98,7 @@ bool readSoundFont (SF2File& bank, const juce::File& file, BankError& error)
     error = BankError::none;
 
     juce::MemoryBlock fileBytes;
-    if (! file.loadFileAsData (fileBytes))
+    if (! readFileBytes (file, fileBytes))
         return fail (error, BankError::cannotRead);
 
     return readSoundFont (bank, std::move (fileBytes), file.getFullPathName(), error);

@@ -9,6 +9,14 @@
 # interpolation (4th order) and, as a second column, at linear interpolation
 # (`interp 1` from a command file), the instrument's own kind.
 #
+# FluidSynth plays on for a few seconds after the last note-off (the
+# releases, then silence); velmora-render is given as long a tail, so both
+# write the same length of audio.
+#
+# A second table splits each player's CPU time into the fixed part (starting,
+# loading the bank, exiting: the same notes held for 10 ms, with the same
+# tail) and the rest, which is the rendering of the held notes.
+#
 # Before timing, the script checks that both players sound exactly as many
 # voices as the case says: a note of a layered or stereo preset starts
 # several voices, so its notes are fewer; with that many voices allowed
@@ -64,8 +72,8 @@ def write_midi(path, bank, program, notes, hold_seconds):
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
         f.write(b"MTrk" + struct.pack(">I", len(body)) + body)
 
-def velmora(bank, midi, out, polyphony):
-    return [render, bank, midi, out, "--rate", "44100", "--reverb-mix", "0", "--tail", "0",
+def velmora(bank, midi, out, polyphony, tail=0.0):
+    return [render, bank, midi, out, "--rate", "44100", "--reverb-mix", "0", "--tail", f"{tail:.6f}",
             "--bits", "32f", "--polyphony", str(polyphony)]
 
 def fluid(bank, midi, out, polyphony, linear):
@@ -80,12 +88,20 @@ def fluid(bank, midi, out, polyphony, linear):
     return cmd + [bank, midi]
 
 def run(cmd):
-    """CPU seconds (user and system) and peak kB of one command."""
+    """CPU seconds (user and system) and peak kB of one command. The CPU
+    time is the kernel's own account (to the microsecond: /usr/bin/time
+    prints hundredths, too coarse for the fixed part of a run), and includes
+    /usr/bin/time's own, about a millisecond. The peak comes from
+    /usr/bin/time: a child forked from this script would report the
+    script's own peak when that is higher."""
     timing = os.path.join(work, "time.txt")
-    subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", timing] + cmd,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    user, system, kb = open(timing).read().split()[-3:]
-    return float(user) + float(system), float(kb)
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", timing] + cmd,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise subprocess.CalledProcessError(os.waitstatus_to_exitcode(status), cmd)
+    kb = open(timing).read().split()[-1]
+    return usage.ru_utime + usage.ru_stime, float(kb)
 
 def seconds_and_peak(path):
     """Duration and whether it carries sound, from a 32-bit float WAV."""
@@ -120,6 +136,7 @@ print(f"Up to {voices} voices sounding for {seconds:.0f} s, reverb and chorus of
 print("| bank | preset | notes x voices each | velmora-render | fluidsynth (4th order) | ratio | fluidsynth (linear) | ratio | peak MB velmora / fluidsynth |")
 print("|---|---|---|---|---|---|---|---|---|")
 checked = []
+split = []
 for bank, bank_number, program, notes, layers, name in cases:
     if not os.path.exists(bank):
         continue
@@ -136,13 +153,20 @@ for bank, bank_number, program, notes, layers, name in cases:
 
     midi = os.path.join(work, "held.mid")
     write_midi(midi, bank_number, program, notes, seconds)
+    # FluidSynth plays on after the last note-off (the releases, then
+    # silence); the instrument renders as long a tail, so that both write
+    # the same audio and the factors compare equal work.
+    reference = os.path.join(work, "reference.wav")
+    subprocess.run(fluid(bank, midi, reference, voices, False), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    tail = max(seconds_and_peak(reference)[0] - seconds, 0.0)
     players = {
-        "velmora": lambda o: velmora(bank, midi, o, voices),
+        "velmora": lambda o: velmora(bank, midi, o, voices, tail),
         "fluid": lambda o: fluid(bank, midi, o, voices, False),
         "fluid-linear": lambda o: fluid(bank, midi, o, voices, True),
     }
     factors = {k: [] for k in players}
     peaks = {k: [] for k in players}
+    cpu_of = {k: [] for k in players}
     for _ in range(runs):
         for key, make in players.items():
             out = os.path.join(work, key + ".wav")
@@ -151,13 +175,33 @@ for bank, bank_number, program, notes, layers, name in cases:
             if loudest <= 0.0:
                 print(f"{key} rendered silence", file=sys.stderr)
             factors[key].append(audio / max(cpu, 0.01))
+            cpu_of[key].append(cpu)
             peaks[key].append(kb / 1024)
+    short = os.path.join(work, "short.mid")
+    write_midi(short, bank_number, program, notes, 0.01)
+    subprocess.run(fluid(bank, short, reference, voices, False), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    short_tail = max(seconds_and_peak(reference)[0] - 0.01, 0.0)
+    fixed_cpu = {"velmora": [], "fluid": []}
+    for _ in range(runs):
+        fixed_cpu["velmora"].append(run(velmora(bank, short, os.path.join(work, "short.wav"), voices, short_tail))[0])
+        fixed_cpu["fluid"].append(run(fluid(bank, short, os.path.join(work, "short.wav"), voices, False))[0])
+    split.append((os.path.basename(bank), name,
+                  {k: statistics.median(v) for k, v in fixed_cpu.items()},
+                  {k: statistics.median(cpu_of[k]) for k in ("velmora", "fluid")}))
     rtf = {k: statistics.median(v) for k, v in factors.items()}
     mb = {k: statistics.median(v) for k, v in peaks.items()}
     print(f"| {os.path.basename(bank)} | {name} | {notes} x {layers} | {rtf['velmora']:.0f}x | {rtf['fluid']:.0f}x"
           f" | {rtf['velmora'] / rtf['fluid']:.2f} | {rtf['fluid-linear']:.0f}x | {rtf['velmora'] / rtf['fluid-linear']:.2f}"
           f" | {mb['velmora']:.1f} / {mb['fluid']:.1f} |")
     checked.append(f"{os.path.basename(bank)} {name}, {notes} notes: " + ", ".join(f"{p} {'exactly ' + str(sounding) if ok else 'MISMATCH'}" for p, ok in checks.items()))
+print("\nCPU seconds: whole run, fixed part (start, load, exit: the notes held for 10 ms, then the same tail), the rest (rendering), medians of three runs\n")
+print("| bank | preset | velmora whole | fixed | rendering | fluidsynth whole | fixed | rendering | rendering ratio |")
+print("|---|---|---|---|---|---|---|---|---|")
+for bank_name, name, fixed, whole in split:
+    rest = {k: max(whole[k] - fixed[k], 0.0) for k in whole}
+    ratio = f"{rest['fluid'] / rest['velmora']:.2f}" if rest["velmora"] > 0 else "-"
+    print(f"| {bank_name} | {name} | {whole['velmora']:.3f} | {fixed['velmora']:.3f} | {rest['velmora']:.3f}"
+          f" | {whole['fluid']:.3f} | {fixed['fluid']:.3f} | {rest['fluid']:.3f} | {ratio} |")
 print("\nVoices sounding (no note taken with that many voices allowed, one taken with one fewer):")
 for line in checked:
     print("  " + line)

@@ -25,7 +25,7 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
     return BusesProperties().withOutput (tr ("Salida"), juce::AudioChannelSet::stereo(), true);
 }
 
-QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation interpolation) :
+QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation interpolation, DefaultBank defaultBank) :
     juce::AudioProcessor (outputBusInCurrentLanguage()),
     parameters (*this, nullptr, "PARAMS", createParameterLayout()),
     synth (parameters.getRawParameterValue (idOf (Parameter::attack)),
@@ -51,7 +51,8 @@ QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation inter
         // settle that before looking for a bank to open.
         recoverBanksFolder();
         installedBankFolder = findInstalledBankFolder();
-        openDefaultBank();
+        if (defaultBank == DefaultBank::open)
+            openDefaultBank();
     }
 
     presetLoader = std::make_unique<LectorPreset> (static_cast<const LectorPreset::Selection&> (*this));

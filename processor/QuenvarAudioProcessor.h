@@ -28,11 +28,21 @@ class QuenvarAudioProcessor : public juce::AudioProcessor,
                               private LectorPreset::Selection
 {
 public:
+    // What construction does about the default bank: a host's instrument
+    // opens it; a renderer that loads the bank it was given at once skips a
+    // read that could be hundreds of megabytes thrown away.
+    enum class DefaultBank
+    {
+        open,
+        skip
+    };
+
     // `polyphony` voices sound at once, reading their recordings with
     // `interpolation` (renderers and benchmarks choose; hosts get the
     // defaults).
     explicit QuenvarAudioProcessor (int polyphony = VoicePool::defaultPolyphony,
-                                    Interpolation interpolation = Interpolation::linear);
+                                    Interpolation interpolation = Interpolation::linear,
+                                    DefaultBank defaultBank = DefaultBank::open);
     ~QuenvarAudioProcessor() override;
 
     const juce::String getName() const override;

@@ -246,6 +246,20 @@ TEST (DefaultBank, TheProcessorOpensTheInstalledBankAndBuildsItsFirstInstrument)
     EXPECT_NEAR (pitchOf (rig.blocks (10, noteOn (60))), 441.0, 1.0);
 }
 
+TEST (DefaultBank, AProcessorMadeToSkipItStartsEmptyBesideAnInstalledBank)
+{
+    TemporaryHome home;
+    ScopedWorkingFolder working (home.home().getChildFile ("work"));
+    const auto banks = home.dataFolder().getChildFile ("Velmora/Bancos/Norvane Orquesta");
+    writeSineInstrument (banks.getChildFile ("Strings/Violins.sfz"), 441.0);
+    banks.getChildFile (".instalado").replaceWithText ("{}");
+
+    QuenvarAudioProcessor processor (VoicePool::defaultPolyphony, Interpolation::linear, QuenvarAudioProcessor::DefaultBank::skip);
+    EXPECT_EQ (processor.getCurrentBank(), nullptr);
+    EXPECT_EQ (savedBankPath (processor), "");
+    EXPECT_TRUE (processor.hasInstalledBank()) << "the installed bank is still known";
+}
+
 TEST (DefaultBank, WithoutAnyBankTheProcessorStartsEmpty)
 {
     TemporaryHome home;

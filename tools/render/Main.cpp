@@ -100,7 +100,9 @@ void applyParameters (QuenvarAudioProcessor& processor, const RenderOptions& opt
 
 int run (const RenderOptions& options)
 {
-    QuenvarAudioProcessor processor (options.polyphony.value_or (VoicePool::defaultPolyphony), options.interpolation);
+    QuenvarAudioProcessor processor (options.polyphony.value_or (VoicePool::defaultPolyphony),
+                                     options.interpolation,
+                                     QuenvarAudioProcessor::DefaultBank::skip);
     // Messages from the loader are Spanish texts; this tool speaks English.
     englishUi.store (true);
 

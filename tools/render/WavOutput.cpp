@@ -2,13 +2,20 @@
 
 namespace quenvar::render
 {
-WavOutput::WavOutput (const juce::File& target, double sampleRate, int bitsPerSample)
-    : temporary (target)
+namespace
+{
+// The file is written in large pieces: a render's output runs to megabytes,
+// and each block of it is only a few kilobytes.
+constexpr size_t fileBufferBytes = 1 << 20;
+} // namespace
+
+WavOutput::WavOutput (const juce::File& target, double sampleRate, int bitsPerSample) :
+    temporary (target)
 {
     if (target.isDirectory() || ! target.getParentDirectory().isDirectory())
         return;
 
-    auto stream = temporary.getFile().createOutputStream();
+    auto stream = temporary.getFile().createOutputStream (fileBufferBytes);
     if (stream == nullptr || ! stream->openedOk())
         return;
 
