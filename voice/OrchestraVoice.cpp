@@ -217,7 +217,7 @@ void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
     playing.leftPan.reset (playing.leftGain);
     playing.rightPan.reset (playing.rightGain);
     playing.envelope.start (region, envelopeRate(), attackScale->load(), releaseScale->load(), key, sfzStart.envelope);
-    playing.position = (double) sfzStart.startFrame;
+    playing.position = fixedpoint::toFixed ((double) sfzStart.startFrame);
     updatePitchRatio();
 }
 
@@ -487,8 +487,8 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     {
         const int wanted = countedRunLength (std::min (length, numSamples - done));
         const double step = moving ? updateControl (wanted) : playing.pitchRatio;
-        const double before = playing.position;
-        const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, step, run, wanted, interpolation);
+        const fixedpoint::Fixed before = playing.position;
+        const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, fixedpoint::toFixed (step), run, wanted, interpolation);
         if (playing.passesLeft > 1 && playing.position < before)
             --playing.passesLeft;
         modulation.shape (run, got);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChannelState.h"
+#include "FixedPosition.h"
 #include "GainRamp.h"
 #include "Interpolation.h"
 #include "SfzNoteShaping.h"
@@ -134,7 +135,9 @@ private:
         const ChannelState* channel = nullptr;
         int note = 60;
         float velocity = 1.0f;
-        double position = 0.0;
+        // Frames into the recording, in the reader's fixed point: kept so
+        // between runs, a control block's read starts without a conversion.
+        fixedpoint::Fixed position = 0;
         double pitchRatio = 1.0;
         float pitchWheelSemitones = 0.0f;
         float velocityGain = 1.0f;

@@ -82,18 +82,23 @@ int SampleReader::read (const Region& r,
                         Interpolation interpolation) noexcept
 {
     Fixed pos = toFixed (position);
-    const Fixed fixedStep = toFixed (step);
-    const uint8_t* const lowBytes = r.synthesis.lowBytes;
-
-    int done = 0;
-    if (interpolation != Interpolation::linear)
-        done = KernelReader::read (r, looping, pos, fixedStep, out, count, interpolation);
-    else if (lowBytes != nullptr)
-        done = readRuns (r, Frames<true> { r.samples, lowBytes }, looping, pos, fixedStep, out, count);
-    else
-        done = readRuns (r, Frames<false> { r.samples, nullptr }, looping, pos, fixedStep, out, count);
-
+    const int done = read (r, looping, pos, toFixed (step), out, count, interpolation);
     position = (double) pos / fixedOne;
     return done;
+}
+
+int SampleReader::read (const Region& r,
+                        bool looping,
+                        Fixed& position,
+                        Fixed step,
+                        float* out,
+                        int count,
+                        Interpolation interpolation) noexcept
+{
+    if (interpolation != Interpolation::linear)
+        return KernelReader::read (r, looping, position, step, out, count, interpolation);
+    if (r.synthesis.lowBytes != nullptr)
+        return readRuns (r, Frames<true> { r.samples, r.synthesis.lowBytes }, looping, position, step, out, count);
+    return readRuns (r, Frames<false> { r.samples, nullptr }, looping, position, step, out, count);
 }
 } // namespace quenvar

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "banks/Region.h"
+#include "FixedPosition.h"
 #include "Interpolation.h"
+#include "banks/Region.h"
 
 namespace quenvar
 {
@@ -27,6 +28,16 @@ struct SampleReader
                      bool looping,
                      double& position,
                      double step,
+                     float* out,
+                     int count,
+                     Interpolation interpolation = Interpolation::linear) noexcept;
+
+    // The same with the position and step already in fixed point, as a
+    // voice keeps them from one run to the next.
+    static int read (const Region& region,
+                     bool looping,
+                     fixedpoint::Fixed& position,
+                     fixedpoint::Fixed step,
                      float* out,
                      int count,
                      Interpolation interpolation = Interpolation::linear) noexcept;

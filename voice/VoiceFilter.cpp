@@ -231,9 +231,11 @@ __attribute__ ((target ("avx2,fma"))) void VoiceFilter::processInBlocks (float* 
     for (int i = 0; i < numSamples; i += n)
     {
         float* const run = samples + i;
-        __m256d x[n];
-        for (int m = 0; m < n; ++m)
-            x[m] = _mm256_cvtps_pd (_mm_broadcast_ss (run + m));
+        // Four inputs converted to double at once, then each spread over
+        // the lanes: fewer conversions than one per input.
+        const __m256d firstFour = _mm256_cvtps_pd (_mm_loadu_ps (run));
+        const __m256d lastFour = _mm256_cvtps_pd (_mm_loadu_ps (run + 4));
+        const __m256d x[n] = { _mm256_permute4x64_pd (firstFour, 0x00), _mm256_permute4x64_pd (firstFour, 0x55), _mm256_permute4x64_pd (firstFour, 0xaa), _mm256_permute4x64_pd (firstFour, 0xff), _mm256_permute4x64_pd (lastFour, 0x00), _mm256_permute4x64_pd (lastFour, 0x55), _mm256_permute4x64_pd (lastFour, 0xaa), _mm256_permute4x64_pd (lastFour, 0xff) };
 
         // Sums of two products each, added up as a tree: the multiply-adds
         // of one run do not wait on one another in a long chain. The last

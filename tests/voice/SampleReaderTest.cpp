@@ -301,3 +301,36 @@ TEST (SampleReader, CubicAndSincGoRoundALoopWithoutASeam)
             EXPECT_LT (worst, c.worst) << (c.interpolation == Interpolation::sinc ? "sinc" : "cubic") << ", step " << step;
         }
 }
+
+// A voice keeps its position in fixed point from one run to the next, and
+// its step changes every run while the pitch moves: the values and the
+// position must stay exactly those of reading through a double position.
+TEST (SampleReader, AFixedPointPositionReadsAsADoubleOneRunAfterRun)
+{
+    const auto frames = sineTable (tableFrames, 37.3, 0.12f);
+    for (const double step : steps)
+        for (const auto& loop : loops)
+        {
+            SCOPED_TRACE (testing::Message() << "step " << step << ", loop " << loop.name);
+            auto region = regionOf (frames);
+            region.loopStart = loop.start;
+            region.loopEnd = loop.end;
+            const bool looping = loop.end > loop.start;
+
+            double position = 3.25;
+            auto fixedPosition = fixedpoint::toFixed (position);
+            for (int runIndex = 0; runIndex < 200; ++runIndex)
+            {
+                const double runStep = step * (1.0 + 0.01 * std::sin (runIndex * 0.7));
+                float expected[32], heard[32];
+                const int expectedCount = SampleReader::read (region, looping, position, runStep, expected, 32);
+                const int heardCount = SampleReader::read (region, looping, fixedPosition, fixedpoint::toFixed (runStep), heard, 32);
+                ASSERT_EQ (heardCount, expectedCount) << "run " << runIndex;
+                for (int i = 0; i < expectedCount; ++i)
+                    ASSERT_EQ (heard[i], expected[i]) << "run " << runIndex << ", sample " << i;
+                ASSERT_EQ (fixedPosition, fixedpoint::toFixed (position)) << "run " << runIndex;
+                if (expectedCount < 32)
+                    break;
+            }
+        }
+}
