@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -15,9 +16,12 @@ namespace quenvar
 // deep instead of one per term.
 struct ControlMath
 {
-    // 2^x for |x| below 1000.
+    // 2^x. Beyond a double's exponents (a bank's modulators can sum to any
+    // amount) x is held at their ends, which as a float gain are 0 and
+    // infinity, as the library's are.
     static double exp2 (double x) noexcept
     {
+        x = std::clamp (x, -1022.0, 1023.0);
         // x = whole + f, f within half a unit of 0; 2^f = e^(f ln 2) by its
         // series to the 9th power (the first term left out is below 10^-11).
         const double whole = nearest (x);

@@ -24,6 +24,21 @@ TEST (ControlMath, PowersOfTwoWithinTenToTheMinusElevenOfTheLibrary)
     EXPECT_NEAR (ControlMath::decibelsToGain (-6.0), std::pow (10.0, -6.0 / 20.0), 1.0e-12);
 }
 
+// A bank's modulators may sum to attenuations and pitch offsets far beyond
+// any sensible range; the power must still be the library's limit (silence
+// for a huge attenuation), never a garbage exponent.
+TEST (ControlMath, PowersOfTwoBeyondTheDoublesRangeGoToZeroOrInfinity)
+{
+    for (const double x : { -1030.0, -5000.0, -1.0e9 })
+    {
+        EXPECT_GE (ControlMath::exp2 (x), 0.0) << x;
+        EXPECT_EQ ((float) ControlMath::exp2 (x), 0.0f) << x;
+    }
+    EXPECT_EQ ((float) ControlMath::decibelsToGain (-100000.0), 0.0f);
+    for (const double x : { 1030.0, 5000.0, 1.0e9 })
+        EXPECT_TRUE (std::isinf ((float) ControlMath::exp2 (x))) << x;
+}
+
 TEST (ControlMath, SineAndCosineCloseToTheLibraryOverFilterAngles)
 {
     struct Case
