@@ -3,8 +3,10 @@
 namespace quenvar
 {
 // What the processor running the program offers beyond the x86-64 baseline
-// the binary is built for. The voice's hottest loops have a second version
-// for AVX2 and choose it here, so the same binary runs on any x86-64.
+// the binary is built for. The voice's hottest loops written with AVX2
+// intrinsics have a second version and choose it here, so the same binary
+// runs on any x86-64; a plain loop the compiler vectorises by itself gets
+// its versions from `target_clones` instead.
 struct VectorUnits
 {
     // AVX2 and fused multiply-adds, read once while the program loads.

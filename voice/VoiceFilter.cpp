@@ -50,7 +50,7 @@ bool isLowpass (VoiceFilter::Response response) noexcept
 
 float VoiceFilter::cutoffHz (float cents) noexcept
 {
-    return 8.176f * std::exp2 (cents / 1200.0f);
+    return (float) zeroCentsHz * std::exp2 (cents / 1200.0f);
 }
 
 void VoiceFilter::reset() noexcept
@@ -85,7 +85,7 @@ inline void VoiceFilter::setCoefficients (float cutoffCents, float resonanceCb, 
     if (sampleRate != omegaRate)
     {
         omegaRate = sampleRate;
-        log2OmegaAtZeroCents = std::log2 (twoPi * 8.176 / sampleRate);
+        log2OmegaAtZeroCents = std::log2 (twoPi * zeroCentsHz / sampleRate);
     }
     const double omega = std::min (ControlMath::exp2 (std::max (cutoffCents, lowestCents) * (1.0 / 1200.0) + log2OmegaAtZeroCents), twoPi * highestFraction);
 

@@ -23,6 +23,9 @@ public:
     // The cutoff at and above which an unresonant, unmodulated filter is open.
     static constexpr float openCents = 13500.0f;
 
+    // The frequency of 0 absolute cents.
+    static constexpr double zeroCentsHz = 8.176;
+
     static float cutoffHz (float cents) noexcept;
 
     // Clears the filter's memory, for a new note.
