@@ -46,6 +46,26 @@ __attribute__ ((target_clones ("avx2", "default"))) void addInto (const float* r
     }
 }
 
+// The same at a gain that moves: sample i at levels[i] times a line from
+// `from` by `step` per sample (the volume LFO over a control block, the
+// constant gains folded in), so the whole shaping is one pass.
+__attribute__ ((target_clones ("avx2", "default"))) void addRamped (const float* run, const float* levels, int count, float from, float step, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
+{
+    if (right == nullptr)
+    {
+        const float gain = (leftGain + rightGain) * 0.5f;
+        for (int i = 0; i < count; ++i)
+            left[i] += run[i] * levels[i] * (from + step * (float) (i + 1)) * gain;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = run[i] * levels[i] * (from + step * (float) (i + 1));
+        left[i] += x * leftGain;
+        right[i] += x * rightGain;
+    }
+}
+
 // The same with a gain per side for every sample, while the pan moves.
 void addPanned (const float* run, int count, const float* leftGains, const float* rightGains, float* __restrict left, float* __restrict right) noexcept
 {
@@ -384,39 +404,47 @@ void OrchestraVoice::fadeOutFrom (OrchestraVoice& taken, double seconds) noexcep
     taken.stopImmediately();
 }
 
-// Shapes a run by the envelope, the controller gain and the pan and adds it
-// to the output (right null for a mono output, which gets the average of
-// the two pan gains). False when the envelope ended on the way. The gains
-// are gathered per sample into one array first, so the adding is a plain
-// multiply-add the compiler vectorises; while nothing moves it is a single
-// gain per side.
+// Shapes a run by the envelope, the controller gain, the volume LFO and
+// the pan and adds it to the output (right null for a mono output, which
+// gets the average of the two pan gains). False when the envelope ended on
+// the way. The moving gains are gathered per sample into one array first,
+// so the adding is a plain multiply-add the compiler vectorises; while
+// nothing moves it is a single gain per side.
 bool OrchestraVoice::mixRun (float* run, int count, float* left, float* right) noexcept
 {
     auto& envelope = playing.envelope;
     auto& controllerGain = playing.controllerGain;
     const float noteGain = playing.velocityGain * playing.regionGain / 32768.0f;
+    const auto volume = playing.modulation.volumeRamp();
     const bool panMoves = playing.leftPan.isRamping() || playing.rightPan.isRamping();
     const float leftGain = playing.leftPan.getTarget(), rightGain = playing.rightPan.getTarget();
 
-    if (envelope.isSteady() && ! controllerGain.isRamping() && ! panMoves)
+    if (envelope.isSteady() && ! controllerGain.isRamping() && ! panMoves && volume.isFlat())
     {
-        const float gain = envelope.level * controllerGain.getTarget() * noteGain;
+        const float gain = envelope.level * controllerGain.getTarget() * noteGain * volume.to;
         addInto (run, count, gain * leftGain, gain * rightGain, left, right);
         return true;
     }
 
     float gains[runLength];
     const int sounding = envelope.render (gains, count);
-    controllerGain.applyTo (gains, sounding);
-    for (int i = 0; i < sounding; ++i)
-        run[i] *= gains[i] * noteGain;
+    // A ramp at rest stands at its target.
+    float constant = noteGain;
+    if (controllerGain.isRamping())
+        controllerGain.applyTo (gains, sounding);
+    else
+        constant *= controllerGain.getTarget();
+    const float from = volume.from * constant;
+    const float step = (volume.to - volume.from) / (float) count * constant;
 
     if (! panMoves)
     {
-        addInto (run, sounding, leftGain, rightGain, left, right);
+        addRamped (run, gains, sounding, from, step, leftGain, rightGain, left, right);
     }
     else
     {
+        for (int i = 0; i < sounding; ++i)
+            run[i] *= gains[i] * (from + step * (float) (i + 1));
         float leftGains[runLength], rightGains[runLength];
         std::fill (leftGains, leftGains + sounding, 1.0f);
         std::fill (rightGains, rightGains + sounding, 1.0f);
@@ -491,7 +519,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
         const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, fixedpoint::toFixed (step), run, wanted, interpolation);
         if (playing.passesLeft > 1 && playing.position < before)
             --playing.passesLeft;
-        modulation.shape (run, got);
+        modulation.filterRun (run, got);
 
         const bool sounding = mixRun (run, got, left + done, right != nullptr ? right + done : nullptr);
         if (! sounding || got < wanted)

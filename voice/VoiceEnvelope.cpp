@@ -35,6 +35,15 @@ int ramp (float& level, float* levels, int count, At at, Ends ends) noexcept
             next[k] = at (level, k);
 
         const int n = std::min (lane, count - done);
+        // Every ramp is monotonic, so a lane whose last level does not end
+        // the ramp has no level that does: it is copied whole.
+        if (! ends (next[n - 1]))
+        {
+            std::copy (next, next + n, levels + done);
+            level = next[n - 1];
+            done += n;
+            continue;
+        }
         for (int k = 0; k < n; ++k)
         {
             if (ends (next[k]))

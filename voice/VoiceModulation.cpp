@@ -131,20 +131,8 @@ void VoiceModulation::skip (int numSamples) noexcept
     vibLfo.next (numSamples);
 }
 
-void VoiceModulation::shape (float* samples, int numSamples) noexcept
+void VoiceModulation::filterRun (float* samples, int numSamples) noexcept
 {
     filter.process (samples, numSamples);
-
-    if (volumeFrom == volumeTo)
-    {
-        if (volumeTo != 1.0f)
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] *= volumeTo;
-        return;
-    }
-
-    const float step = (volumeTo - volumeFrom) / (float) numSamples;
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] *= volumeFrom + step * (float) (i + 1);
 }
 } // namespace quenvar

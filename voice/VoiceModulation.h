@@ -51,8 +51,18 @@ public:
     // while nothing depends on them).
     void skip (int numSamples) noexcept;
 
-    // Filters a run and applies the volume ramp of its control block.
-    void shape (float* samples, int numSamples) noexcept;
+    // Filters a run in place.
+    void filterRun (float* samples, int numSamples) noexcept;
+
+    // The modulation LFO's gain over the current control block: sample i
+    // of its n is at from + (to - from) * (i + 1) / n. The voice folds it
+    // into its other gains, so the block is multiplied once.
+    struct VolumeRamp
+    {
+        float from, to;
+        bool isFlat() const noexcept { return from == to; }
+    };
+    VolumeRamp volumeRamp() const noexcept { return { volumeFrom, volumeTo }; }
 
 private:
     void updateFilter (float cutoffCents) noexcept;
