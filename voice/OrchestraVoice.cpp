@@ -510,6 +510,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     if (! moving)
         modulation.skip (numSamples);
 
+    static_assert (VoiceModulation::controlBlock <= runLength);
     float run[runLength];
     for (int done = 0; done < numSamples;)
     {

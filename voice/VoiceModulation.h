@@ -20,8 +20,10 @@ class VoiceModulation
 {
 public:
     // Samples per control block while something moves: envelopes, LFOs and
-    // filter coefficients step at this rate.
-    static constexpr int controlBlock = 32;
+    // filter coefficients step at this rate. 64 (FluidSynth's own block, so
+    // a bank's sweeps step as there): the work per block, and the reading
+    // and mixing set up per run, are spread over twice the samples of 32.
+    static constexpr int controlBlock = 64;
 
     // Starts a note of `key` at `velocity` (0..127): the key and velocity the
     // region plays with, after its fixed key and velocity.
