@@ -60,6 +60,11 @@ inline int samplesWithin (Fixed distance, Fixed step, int most)
 // length holds at its start.
 inline Fixed wrappedIntoLoop (Fixed position, Fixed loopStart, Fixed loopLength)
 {
-    return loopLength > 0 ? loopStart + (position - loopStart) % loopLength : loopStart;
+    if (loopLength <= 0)
+        return loopStart;
+    // Nearly always less than a loop past its end: once round, without the
+    // division (tens of cycles, at every wrap of a short loop).
+    const Fixed once = position - loopLength;
+    return once < loopStart + loopLength ? once : loopStart + (position - loopStart) % loopLength;
 }
 } // namespace quenvar::fixedpoint

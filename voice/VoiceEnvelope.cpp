@@ -35,13 +35,14 @@ int ramp (float& level, float* levels, int count, At at, Ends ends) noexcept
             next[k] = at (level, k);
 
         const int n = std::min (lane, count - done);
-        // Every ramp is monotonic, so a lane whose last level does not end
-        // the ramp has no level that does: it is copied whole.
-        if (! ends (next[n - 1]))
+        // Every ramp is monotonic, so a whole lane whose last level does
+        // not end the ramp has no level that does: it is copied at once.
+        if (n == lane && ! ends (next[lane - 1]))
         {
-            std::copy (next, next + n, levels + done);
-            level = next[n - 1];
-            done += n;
+            for (int k = 0; k < lane; ++k)
+                levels[done + k] = next[k];
+            level = next[lane - 1];
+            done += lane;
             continue;
         }
         for (int k = 0; k < n; ++k)

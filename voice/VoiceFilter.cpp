@@ -36,12 +36,6 @@ __attribute__ ((target ("avx2,fma"))) inline __m256d weightsAt (const double* fr
     return _mm256_loadu_pd (from);
 }
 
-// weightA * a + weightB * b.
-__attribute__ ((target ("avx2,fma"))) inline __m256d pairSum (__m256d weightA, __m256d a, __m256d weightB, __m256d b) noexcept
-{
-    return _mm256_fmadd_pd (weightB, b, _mm256_mul_pd (weightA, a));
-}
-
 bool isLowpass (VoiceFilter::Response response) noexcept
 {
     return response == VoiceFilter::Response::lowpass2Pole || response == VoiceFilter::Response::lowpass1Pole;
@@ -237,26 +231,31 @@ __attribute__ ((target ("avx2,fma"))) void VoiceFilter::processInBlocks (float* 
         const __m256d lastFour = _mm256_cvtps_pd (_mm_loadu_ps (run + 4));
         const __m256d x[n] = { _mm256_permute4x64_pd (firstFour, 0x00), _mm256_permute4x64_pd (firstFour, 0x55), _mm256_permute4x64_pd (firstFour, 0xaa), _mm256_permute4x64_pd (firstFour, 0xff), _mm256_permute4x64_pd (lastFour, 0x00), _mm256_permute4x64_pd (lastFour, 0x55), _mm256_permute4x64_pd (lastFour, 0xaa), _mm256_permute4x64_pd (lastFour, 0xff) };
 
-        // Sums of two products each, added up as a tree: the multiply-adds
-        // of one run do not wait on one another in a long chain. The last
+        // Each output's sum is one chain of multiply-adds: its inputs are
+        // known before the run starts, so the chains of one run overlap
+        // with the next run's, and only the last two multiply-adds, those
+        // of the outputs before the run, wait on the run before. The last
         // four inputs reach only the last four outputs.
-        const __m256d lowBefore = pairSum (_mm256_load_pd (blockEarlier[0]), before2, _mm256_load_pd (blockEarlier[1]), before1);
-        const __m256d highBefore = pairSum (_mm256_load_pd (blockEarlier[0] + 4), before2, _mm256_load_pd (blockEarlier[1] + 4), before1);
-        __m256d sumLow = _mm256_add_pd (lowBefore, _mm256_add_pd (pairSum (weightsAt (w), x[0], weightsAt (w - 1), x[1]), pairSum (weightsAt (w - 2), x[2], weightsAt (w - 3), x[3])));
-        __m256d sumHigh = _mm256_add_pd (_mm256_add_pd (highBefore, pairSum (weightsAt (w + 4), x[0], weightsAt (w + 3), x[1])),
-                                         _mm256_add_pd (_mm256_add_pd (pairSum (weightsAt (w + 2), x[2], weightsAt (w + 1), x[3]), pairSum (weightsAt (w), x[4], weightsAt (w - 1), x[5])),
-                                                        pairSum (weightsAt (w - 2), x[6], weightsAt (w - 3), x[7])));
+        __m256d low = _mm256_mul_pd (_mm256_load_pd (blockEarlier[0]), before2);
+        low = _mm256_fmadd_pd (_mm256_load_pd (blockEarlier[1]), before1, low);
+        __m256d sumHigh = _mm256_mul_pd (_mm256_load_pd (blockEarlier[0] + 4), before2);
+        sumHigh = _mm256_fmadd_pd (_mm256_load_pd (blockEarlier[1] + 4), before1, sumHigh);
+        for (int m = 0; m < 4; ++m)
+        {
+            low = _mm256_fmadd_pd (weightsAt (w - m), x[m], low);
+            sumHigh = _mm256_fmadd_pd (weightsAt (w + 4 - m), x[m], sumHigh);
+        }
+        for (int m = 4; m < n; ++m)
+            sumHigh = _mm256_fmadd_pd (weightsAt (w + 4 - m), x[m], sumHigh);
         before2 = x[n - 2];
         before1 = x[n - 1];
 
-        // The earlier outputs come last: all that chains one run to the
-        // next is these two multiply-adds. The output just before the run
-        // weighs h[k + 1].
+        // The output just before the run weighs h[k + 1].
         const __m256d second = _mm256_permute4x64_pd (high, 0xaa);
         const __m256d last = _mm256_permute4x64_pd (high, 0xff);
-        sumLow = _mm256_fmadd_pd (_mm256_load_pd (blockSecond), second, sumLow);
+        low = _mm256_fmadd_pd (_mm256_load_pd (blockSecond), second, low);
+        low = _mm256_fmadd_pd (_mm256_loadu_pd (impulse + 3), last, low);
         sumHigh = _mm256_fmadd_pd (_mm256_load_pd (blockSecond + 4), second, sumHigh);
-        const __m256d low = _mm256_fmadd_pd (_mm256_loadu_pd (impulse + 3), last, sumLow);
         high = _mm256_fmadd_pd (_mm256_loadu_pd (impulse + 7), last, sumHigh);
 
         _mm_storeu_ps (run, _mm256_cvtpd_ps (low));
