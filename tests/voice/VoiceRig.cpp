@@ -30,6 +30,11 @@ void VoiceRig::pitchWheel (int value, int at)
     pending.addEvent (juce::MidiMessage::pitchWheel (1, value), at);
 }
 
+void VoiceRig::controller (int number, int value, int at)
+{
+    pending.addEvent (juce::MidiMessage::controllerEvent (1, number, value), at);
+}
+
 juce::AudioBuffer<float> VoiceRig::render (int numSamples, int numChannels)
 {
     constexpr int blockSize = 512;

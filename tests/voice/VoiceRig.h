@@ -26,6 +26,7 @@ public:
     void noteOnWithFineVelocity (int note, float velocity);
     void noteOff (int note, int at = 0);
     void pitchWheel (int value, int at = 0);
+    void controller (int number, int value, int at = 0);
 
     // Renders the next numSamples in 512-sample blocks with the queued MIDI.
     juce::AudioBuffer<float> render (int numSamples, int numChannels = 2);

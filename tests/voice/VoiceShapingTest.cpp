@@ -1,10 +1,15 @@
 #include "VoiceRig.h"
 #include "support/SoundMeasure.h"
+#include "voice/ChannelStates.h"
+#include "voice/Lfo.h"
+#include "voice/VoiceModulation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace quenvar;
 using namespace quenvar::test;
@@ -93,5 +98,113 @@ TEST (VoiceShaping, SingleRegionNoteKeepsOnsetLevelAndPitch)
 
         const double measured = fundamentalFrequency (left + steady, n - steady, VoiceRig::sampleRate);
         EXPECT_NEAR (1200.0 * std::log2 (measured / hz), 0.0, 0.1) << c.name << " (cents)";
+    }
+}
+
+namespace
+{
+// A 5 Hz modulation LFO on the volume, 12 dB at full swing: the note falls
+// by up to 12 dB in the LFO's negative halves and holds its level in the
+// positive ones.
+constexpr float tremoloCb = 120.0f;
+
+void addTremolo (Region& r)
+{
+    r.synthesis.modLfo.frequency = 5.0f;
+    r.synthesis.modLfoToVolume = tremoloCb;
+}
+
+// The gain the LFO gives each sample: its value taken once per control
+// block, the gain moving in a straight line from the last block's to this
+// block's over the block.
+std::vector<float> tremoloGains (int numSamples)
+{
+    Region shape;
+    addTremolo (shape);
+    Lfo lfo;
+    lfo.start (shape.synthesis.modLfo, VoiceRig::sampleRate);
+
+    constexpr int block = VoiceModulation::controlBlock;
+    std::vector<float> gains ((size_t) numSamples);
+    float from = 1.0f;
+    for (int start = 0; start < numSamples; start += block)
+    {
+        const float to = std::min (1.0f, (float) std::pow (10.0, lfo.next (block) * tremoloCb / 200.0));
+        for (int i = 0; i < block && start + i < numSamples; ++i)
+            gains[(size_t) (start + i)] = from + (to - from) * (float) (i + 1) / (float) block;
+        from = to;
+    }
+    return gains;
+}
+
+struct TremoloCase
+{
+    const char* name;
+    std::function<void (Region&)> tweak;
+    int numChannels;
+    bool panGlides;
+};
+
+// The shapes a note's gains can take as the voice mixes it: a steady level,
+// a rising envelope, a pan on its way to a new place, a mono output.
+const TremoloCase tremoloCases[] = {
+    { "a steady note", [] (Region&) {}, 2, false },
+    { "during a long attack", [] (Region& r)
+      { r.attack = 0.3f; },
+      2,
+      false },
+    { "while the pan glides", [] (Region&) {}, 2, true },
+    { "into a mono output", [] (Region&) {}, 1, false },
+};
+
+juce::AudioBuffer<float> renderTremoloCase (const TremoloCase& c, bool withTremolo, int numSamples)
+{
+    VoiceRig rig (sineBank ([&] (Region& r)
+                            {
+                                c.tweak (r);
+                                if (withTremolo)
+                                    addTremolo (r); }));
+    ChannelStates states;
+    rig.synth.followChannels (states);
+    rig.noteOn (60);
+    // At a block boundary, so the control blocks stay where the oracle has
+    // them, and in the LFO's falling half, where its gain moves; the pan
+    // then glides over a few milliseconds.
+    if (c.panGlides)
+        rig.controller (10, 0, 11 * 512);
+    return rig.render (numSamples, c.numChannels);
+}
+} // namespace
+
+// However the voice gathers its gains for a run (one gain per side, a gain
+// per sample, a moving pan, a mono sum), the volume LFO scales the note by
+// exactly its own gain at every sample: neither lost, nor applied twice, nor
+// a sample out of step.
+TEST (VoiceShaping, VolumeLfoScalesTheNoteAlikeInEveryMixingPath)
+{
+    const int n = samplesIn (0.5);
+    const auto gains = tremoloGains (n);
+    for (const auto& c : tremoloCases)
+    {
+        const auto plain = renderTremoloCase (c, false, n);
+        const auto tremolo = renderTremoloCase (c, true, n);
+        for (int ch = 0; ch < c.numChannels; ++ch)
+        {
+            float worst = 0.0f;
+            int worstAt = 0;
+            for (int i = 0; i < n; ++i)
+            {
+                const float error = std::abs (tremolo.getSample (ch, i) - plain.getSample (ch, i) * gains[(size_t) i]);
+                if (error > worst)
+                {
+                    worst = error;
+                    worstAt = i;
+                }
+            }
+            EXPECT_LT (worst, 1.0e-5f) << c.name << ", channel " << ch << ", sample " << worstAt;
+        }
+        // The LFO did reach its low: the case measured a moving gain.
+        EXPECT_LT (*std::min_element (gains.begin(), gains.end()), 0.3f);
+        EXPECT_GT (rms (tremolo.getReadPointer (0), n), 0.01f) << c.name;
     }
 }
