@@ -10,6 +10,10 @@ namespace quenvar
 struct VectorUnits
 {
     // AVX2 and fused multiply-adds, read once while the program loads.
-    static bool haveAvx2() noexcept;
+    // Inlined: every run of every voice asks a few times.
+    static bool haveAvx2() noexcept { return avx2Available; }
+
+private:
+    static const bool avx2Available;
 };
 } // namespace quenvar
