@@ -66,6 +66,24 @@ __attribute__ ((target_clones ("avx2", "default"))) void addRamped (const float*
     }
 }
 
+// The same at a steady level: the line alone.
+__attribute__ ((target_clones ("avx2", "default"))) void addLine (const float* run, int count, float from, float step, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
+{
+    if (right == nullptr)
+    {
+        const float gain = (leftGain + rightGain) * 0.5f;
+        for (int i = 0; i < count; ++i)
+            left[i] += run[i] * (from + step * (float) (i + 1)) * gain;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = run[i] * (from + step * (float) (i + 1));
+        left[i] += x * leftGain;
+        right[i] += x * rightGain;
+    }
+}
+
 // The same with a gain per side for every sample, while the pan moves.
 void addPanned (const float* run, int count, const float* leftGains, const float* rightGains, float* __restrict left, float* __restrict right) noexcept
 {
@@ -423,6 +441,15 @@ bool OrchestraVoice::mixRun (float* run, int count, float* left, float* right) n
     {
         const float gain = envelope.level * controllerGain.getTarget() * noteGain * volume.to;
         addInto (run, count, gain * leftGain, gain * rightGain, left, right);
+        return true;
+    }
+
+    // A steady note under the volume LFO (a tremolo held): the levels
+    // would all be one, so they are not gathered.
+    if (envelope.isSteady() && ! controllerGain.isRamping() && ! panMoves)
+    {
+        const float steady = envelope.level * controllerGain.getTarget() * noteGain;
+        addLine (run, count, volume.from * steady, (volume.to - volume.from) / (float) count * steady, leftGain, rightGain, left, right);
         return true;
     }
 
