@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 
 namespace quenvar
 {
@@ -158,6 +159,17 @@ SourceKey keyOf (const ModulatorSourceRanges& sources)
     return key;
 }
 
+struct SourceKeyHash
+{
+    size_t operator() (const SourceKey& key) const noexcept
+    {
+        uint64_t hash = 0;
+        for (const auto part : key)
+            hash = (hash ^ part) * 0x100000001b3ull;
+        return (size_t) hash;
+    }
+};
+
 struct Place
 {
     size_t offset;
@@ -167,9 +179,14 @@ struct Place
 
 void storeModulators (const Sf2Tables& tables, std::vector<RegionList>& presetRegions, std::vector<Modulator>& memory)
 {
-    std::map<SourceKey, Place> placeOfSources;
+    std::unordered_map<SourceKey, Place, SourceKeyHash> placeOfSources;
     std::map<List, size_t> stored;
     std::vector<Place> places;
+
+    size_t numRegions = 0;
+    for (const auto& regions : presetRegions)
+        numRegions += regions.size();
+    places.reserve (numRegions);
 
     // First every list finds its place; pointers are taken only once the
     // memory no longer grows. A list is combined once per distinct set of
