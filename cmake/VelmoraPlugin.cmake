@@ -59,7 +59,7 @@ target_compile_definitions(VelmoraOrchestra
     PUBLIC
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=1
-        # libcurl and the thirty libraries it brings are opened on the first
+        # libcurl and the 27 libraries it brings are opened on the first
         # download instead of at every start: resolving their symbols cost
         # each start of the app, a plug-in or velmora-render about 20 ms.
         JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
