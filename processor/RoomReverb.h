@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace quenvar
 {
 // JUCE's reverb (eight combs and four all-passes a channel, at JUCE's
