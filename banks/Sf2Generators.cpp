@@ -1,7 +1,9 @@
 #include "Sf2Generators.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace quenvar
 {
@@ -52,41 +54,94 @@ constexpr GeneratorRange ranges[] = {
     { sf2::velocity, -1, -1, 127, false },
 };
 
+// 2^-28 .. 2^28, exact: every whole octave a 16-bit amount of cents can hold.
+constexpr int maximumOctave = 28;
+constexpr std::array<double, 2 * maximumOctave + 1> powersOfTwo = []
+{
+    std::array<double, 2 * maximumOctave + 1> powers {};
+    double power = 1.0;
+    for (int i = 0; i < maximumOctave; ++i)
+        power /= 2.0;
+    for (auto& p : powers)
+    {
+        p = power;
+        power *= 2.0;
+    }
+    return powers;
+}();
+
+constexpr int numRanges = (int) (sizeof (ranges) / sizeof (ranges[0]));
+
+// The table's row of each generator number, -1 for those it leaves out. A
+// region sums some thirty generators; a scan of the table for each of them
+// cost more than all the rest of building the region.
+constexpr std::array<int8_t, sf2::numGenerators> rowOfGenerator = []
+{
+    std::array<int8_t, sf2::numGenerators> rows {};
+    for (auto& row : rows)
+        row = -1;
+    for (int i = 0; i < numRanges; ++i)
+        if (rows[(size_t) ranges[i].generator] < 0)
+            rows[(size_t) ranges[i].generator] = (int8_t) i;
+    return rows;
+}();
+
 const GeneratorRange* rangeFor (int generator)
 {
-    for (const auto& range : ranges)
-        if (range.generator == generator)
-            return &range;
-    return nullptr;
+    if (generator < 0 || generator >= sf2::numGenerators)
+        return nullptr;
+    const int row = rowOfGenerator[(size_t) generator];
+    return row < 0 ? nullptr : &ranges[row];
+}
+
+forcedinline int sumOver (const ZoneLevels& levels, int generator, const GeneratorRange& range)
+{
+    int sum = levels.zone.amount (generator, levels.instrumentGlobal.amount (generator, range.defaultValue));
+
+    if (range.presetMaySet)
+        sum += levels.presetZone.generators.amount (generator, levels.presetGlobal.amount (generator, 0));
+
+    return std::clamp (sum, range.minimum, range.maximum);
+}
+
+// The sum of a generator named in the code: its row is found when
+// compiling, and the sum comes down to a few loads.
+template <int generator>
+int summed (const ZoneLevels& levels)
+{
+    constexpr int row = rowOfGenerator[(size_t) generator];
+    static_assert (row >= 0, "only the generators of the table are summed");
+    return sumOver (levels, generator, ranges[row]);
 }
 
 float seconds (int timecents)
 {
-    return (float) std::exp2 (timecents / 1200.0);
+    return (float) twoToTheCents (timecents);
 }
 
 float hertz (int absoluteCents)
 {
-    return 8.176f * (float) std::exp2 (absoluteCents / 1200.0);
+    return 8.176f * (float) twoToTheCents (absoluteCents);
 }
 
 EnvelopeShape modEnvelopeOf (const ZoneLevels& levels)
 {
     EnvelopeShape shape;
-    shape.delay = seconds (summedGenerator (levels, sf2::delayModEnv));
-    shape.attack = seconds (summedGenerator (levels, sf2::attackModEnv));
-    shape.hold = seconds (summedGenerator (levels, sf2::holdModEnv));
-    shape.decay = seconds (summedGenerator (levels, sf2::decayModEnv));
-    shape.sustainLevel = 1.0f - (float) summedGenerator (levels, sf2::sustainModEnv) / 1000.0f;
-    shape.release = seconds (summedGenerator (levels, sf2::releaseModEnv));
-    shape.keynumToHold = (float) summedGenerator (levels, sf2::keynumToModEnvHold);
-    shape.keynumToDecay = (float) summedGenerator (levels, sf2::keynumToModEnvDecay);
+    shape.delay = seconds (summed<sf2::delayModEnv> (levels));
+    shape.attack = seconds (summed<sf2::attackModEnv> (levels));
+    shape.hold = seconds (summed<sf2::holdModEnv> (levels));
+    shape.decay = seconds (summed<sf2::decayModEnv> (levels));
+    shape.sustainLevel = 1.0f - (float) summed<sf2::sustainModEnv> (levels) / 1000.0f;
+    shape.release = seconds (summed<sf2::releaseModEnv> (levels));
+    shape.keynumToHold = (float) summed<sf2::keynumToModEnvHold> (levels);
+    shape.keynumToDecay = (float) summed<sf2::keynumToModEnvDecay> (levels);
     return shape;
 }
 
-LfoShape lfoOf (const ZoneLevels& levels, int delayGenerator, int frequencyGenerator)
+template <int delayGenerator, int frequencyGenerator>
+LfoShape lfoOf (const ZoneLevels& levels)
 {
-    return { seconds (summedGenerator (levels, delayGenerator)), hertz (summedGenerator (levels, frequencyGenerator)) };
+    return { seconds (summed<delayGenerator> (levels)), hertz (summed<frequencyGenerator> (levels)) };
 }
 
 void range (uint16_t (&target)[2], const GeneratorZone& zone)
@@ -96,6 +151,17 @@ void range (uint16_t (&target)[2], const GeneratorZone& zone)
 }
 } // namespace
 
+double twoToTheCents (int cents)
+{
+    // Whole octaves are exact powers of two, as exp2 gives them too; they
+    // are the defaults (the shortest stage, 2^-10 s, and 0 cents), so
+    // most of a bank's regions need no exp2 at all.
+    const int octave = cents / 1200;
+    if (cents % 1200 == 0 && std::abs (octave) <= maximumOctave)
+        return powersOfTwo[(size_t) (octave + maximumOctave)];
+    return std::exp2 (cents / 1200.0);
+}
+
 float EnvelopeShape::keyScaled (float stageSeconds, float timecentsPerKey, int key)
 {
     return stageSeconds * (float) std::exp2 (timecentsPerKey * (60 - key) / 1200.0);
@@ -104,38 +170,30 @@ float EnvelopeShape::keyScaled (float stageSeconds, float timecentsPerKey, int k
 int summedGenerator (const ZoneLevels& levels, int generator)
 {
     const auto* range = rangeFor (generator);
-    if (range == nullptr)
-        return 0;
-
-    int sum = levels.zone.amount (generator, levels.instrumentGlobal.amount (generator, range->defaultValue));
-
-    if (range->presetMaySet)
-        sum += levels.presetZone.generators.amount (generator, levels.presetGlobal.amount (generator, 0));
-
-    return std::clamp (sum, range->minimum, range->maximum);
+    return range == nullptr ? 0 : sumOver (levels, generator, *range);
 }
 
 RegionSynthesis readSynthesis (const ZoneLevels& levels)
 {
     RegionSynthesis s;
-    s.filterCutoffCents = (float) summedGenerator (levels, sf2::initialFilterFc);
-    s.filterResonanceCb = (float) summedGenerator (levels, sf2::initialFilterQ);
+    s.filterCutoffCents = (float) summed<sf2::initialFilterFc> (levels);
+    s.filterResonanceCb = (float) summed<sf2::initialFilterQ> (levels);
 
     s.modEnvelope = modEnvelopeOf (levels);
-    s.modEnvToPitch = (float) summedGenerator (levels, sf2::modEnvToPitch);
-    s.modEnvToFilterFc = (float) summedGenerator (levels, sf2::modEnvToFilterFc);
-    s.keynumToVolEnvHold = (float) summedGenerator (levels, sf2::keynumToVolEnvHold);
-    s.keynumToVolEnvDecay = (float) summedGenerator (levels, sf2::keynumToVolEnvDecay);
+    s.modEnvToPitch = (float) summed<sf2::modEnvToPitch> (levels);
+    s.modEnvToFilterFc = (float) summed<sf2::modEnvToFilterFc> (levels);
+    s.keynumToVolEnvHold = (float) summed<sf2::keynumToVolEnvHold> (levels);
+    s.keynumToVolEnvDecay = (float) summed<sf2::keynumToVolEnvDecay> (levels);
 
-    s.modLfo = lfoOf (levels, sf2::delayModLFO, sf2::freqModLFO);
-    s.modLfoToPitch = (float) summedGenerator (levels, sf2::modLfoToPitch);
-    s.modLfoToFilterFc = (float) summedGenerator (levels, sf2::modLfoToFilterFc);
-    s.modLfoToVolume = (float) summedGenerator (levels, sf2::modLfoToVolume);
-    s.vibLfo = lfoOf (levels, sf2::delayVibLFO, sf2::freqVibLFO);
-    s.vibLfoToPitch = (float) summedGenerator (levels, sf2::vibLfoToPitch);
+    s.modLfo = lfoOf<sf2::delayModLFO, sf2::freqModLFO> (levels);
+    s.modLfoToPitch = (float) summed<sf2::modLfoToPitch> (levels);
+    s.modLfoToFilterFc = (float) summed<sf2::modLfoToFilterFc> (levels);
+    s.modLfoToVolume = (float) summed<sf2::modLfoToVolume> (levels);
+    s.vibLfo = lfoOf<sf2::delayVibLFO, sf2::freqVibLFO> (levels);
+    s.vibLfoToPitch = (float) summed<sf2::vibLfoToPitch> (levels);
 
-    s.fixedKey = (int8_t) summedGenerator (levels, sf2::keynum);
-    s.fixedVelocity = (int8_t) summedGenerator (levels, sf2::velocity);
+    s.fixedKey = (int8_t) summed<sf2::keynum> (levels);
+    s.fixedVelocity = (int8_t) summed<sf2::velocity> (levels);
 
     range (s.modulatorSources.zone, levels.zone);
     range (s.modulatorSources.instrumentGlobal, levels.instrumentGlobal);

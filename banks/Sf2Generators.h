@@ -13,6 +13,9 @@ namespace quenvar
 // and scale tuning.
 int summedGenerator (const ZoneLevels& levels, int generator);
 
+// 2 to the power cents / 1200, as std::exp2 gives it.
+double twoToTheCents (int cents);
+
 // The synthesis data of one region, in model units. Its modulators are left
 // as source ranges for the reader to resolve.
 RegionSynthesis readSynthesis (const ZoneLevels& levels);

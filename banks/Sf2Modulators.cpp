@@ -4,7 +4,9 @@
 #include "Sf2Numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <unordered_map>
 
 namespace quenvar
 {
@@ -132,29 +134,80 @@ std::vector<Modulator> combineModulators (const Sf2Tables& tables, const Modulat
     return combined;
 }
 
+namespace
+{
+// The four record ranges a region's list is combined from, an empty range
+// written as 0..0: regions whose ranges hold the same records get the same
+// list. Most zones of a bank have no modulators of their own, so a bank's
+// thousands of regions come down to a few distinct keys.
+using SourceKey = std::array<uint16_t, 8>;
+
+void addRange (SourceKey& key, size_t at, const uint16_t (&range)[2])
+{
+    const bool empty = range[0] >= range[1];
+    key[at] = empty ? 0 : range[0];
+    key[at + 1] = empty ? 0 : range[1];
+}
+
+SourceKey keyOf (const ModulatorSourceRanges& sources)
+{
+    SourceKey key {};
+    addRange (key, 0, sources.zone);
+    addRange (key, 2, sources.instrumentGlobal);
+    addRange (key, 4, sources.presetZone);
+    addRange (key, 6, sources.presetGlobal);
+    return key;
+}
+
+struct SourceKeyHash
+{
+    size_t operator() (const SourceKey& key) const noexcept
+    {
+        uint64_t hash = 0;
+        for (const auto part : key)
+            hash = (hash ^ part) * 0x100000001b3ull;
+        return (size_t) hash;
+    }
+};
+
+struct Place
+{
+    size_t offset;
+    uint16_t count;
+};
+} // namespace
+
 void storeModulators (const Sf2Tables& tables, std::vector<RegionList>& presetRegions, std::vector<Modulator>& memory)
 {
-    struct Place
-    {
-        size_t offset;
-        uint16_t count;
-    };
+    std::unordered_map<SourceKey, Place, SourceKeyHash> placeOfSources;
     std::map<List, size_t> stored;
     std::vector<Place> places;
 
+    size_t numRegions = 0;
+    for (const auto& regions : presetRegions)
+        numRegions += regions.size();
+    places.reserve (numRegions);
+
     // First every list finds its place; pointers are taken only once the
-    // memory no longer grows.
+    // memory no longer grows. A list is combined once per distinct set of
+    // ranges, and different ranges that combine to the same list share it.
     for (const auto& regions : presetRegions)
         for (const auto& region : regions)
         {
-            const auto list = combineModulators (tables, region.synthesis.modulatorSources);
-            auto found = stored.find (list);
-            if (found == stored.end())
+            const auto key = keyOf (region.synthesis.modulatorSources);
+            auto known = placeOfSources.find (key);
+            if (known == placeOfSources.end())
             {
-                found = stored.emplace (list, memory.size()).first;
-                memory.insert (memory.end(), list.begin(), list.end());
+                const auto list = combineModulators (tables, region.synthesis.modulatorSources);
+                auto found = stored.find (list);
+                if (found == stored.end())
+                {
+                    found = stored.emplace (list, memory.size()).first;
+                    memory.insert (memory.end(), list.begin(), list.end());
+                }
+                known = placeOfSources.emplace (key, Place { found->second, (uint16_t) std::min<size_t> (list.size(), 0xffff) }).first;
             }
-            places.push_back ({ found->second, (uint16_t) std::min<size_t> (list.size(), 0xffff) });
+            places.push_back (known->second);
         }
 
     size_t next = 0;

@@ -173,7 +173,7 @@ float timecentsToSeconds (int timecents)
 {
     if (timecents == -32768)
         return 0.0f;
-    return (float) std::exp2 (timecents / 1200.0);
+    return (float) twoToTheCents (timecents);
 }
 
 bool buildRegion (const Sf2Tables& tables, const ZoneLevels& levels, Region& region)

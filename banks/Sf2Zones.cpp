@@ -1,5 +1,7 @@
 #include "Sf2Zones.h"
 
+#include <algorithm>
+
 namespace quenvar
 {
 namespace
@@ -128,6 +130,7 @@ InstrumentZones collectInstrumentZones (const Sf2Tables& tables, const std::vect
     const auto range = instruments[(size_t) instrument];
     bool haveGlobal = false;
     GeneratorZone zone;
+    result.zones.reserve ((size_t) std::clamp (range.end - range.first, 0, tables.instrumentBags));
 
     for (int h = range.first; h < range.end && h + 1 < tables.instrumentBags; ++h)
     {

@@ -67,7 +67,6 @@ void ReverbStage::process (float* left, float* right, int numSamples, float room
     reverb.setParameters (settings);
 
     const bool settled = settledFor >= samplesToSettle;
-    const bool silentInput = isSilent (left, right, numSamples);
 
     // A settled mix of 0: every wet gain is exactly 0.
     if (settled && mix == 0.0f)
@@ -77,6 +76,9 @@ void ReverbStage::process (float* left, float* right, int numSamples, float room
         juce::FloatVectorOperations::multiply (right, reverbDryScale, numSamples);
         return;
     }
+
+    // Looked at only here: with the mix at 0 nothing depends on it.
+    const bool silentInput = isSilent (left, right, numSamples);
 
     // An empty room with nothing coming in stays silent (twice nothing).
     if (settled && resting && silentInput)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RoomReverb.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace quenvar
@@ -26,7 +28,7 @@ private:
     void rest() noexcept;
     void followTail (const float* left, const float* right, int numSamples, bool silentInput) noexcept;
 
-    juce::Reverb reverb;
+    RoomReverb reverb;
     juce::Reverb::Parameters settings;
 
     // The reverb glides to new settings over 10 ms; it may be left out only

@@ -1,4 +1,5 @@
 #include "Sf2TestSupport.h"
+#include "banks/Sf2Generators.h"
 #include "banks/Sf2Modulators.h"
 
 #include <cmath>
@@ -277,6 +278,61 @@ TEST (SoundFontSynthesis, RegionsWithTheSameModulatorsShareThem)
     const auto* begin = outcome.bank->modulators.data();
     EXPECT_GE (a[0].synthesis.modulators.begin(), begin);
     EXPECT_LE (a[0].synthesis.modulators.end(), begin + outcome.bank->modulators.size());
+}
+
+TEST (SoundFontSynthesis, EachRegionCombinesItsOwnLevelsWhereverItStands)
+{
+    // One instrument (a zone with a brightness modulator, a zone without)
+    // under three presets: plain, with a preset global modulator, and with a
+    // preset zone modulator. Regions that share their instrument zone must
+    // still get their own preset level.
+    const Modulator modWheelVibrato { 0x0081, sf2::vibLfoToPitch, 10, 0, 0 };
+    Sf2Writer sf2;
+    const int s = sf2.addSample (countingFrames (200), 44100, 60);
+    const int inst = sf2.addInstrument ("I", { { G::keyRange (0, 59), G::sample (s) }, { G::keyRange (60, 127), G::sample (s) } });
+    sf2.addInstrumentModulator (inst, 0, brightness);
+    sf2.addPreset ("Plain", 0, 0, { { G::instrument (inst) } });
+    const int withGlobal = sf2.addPreset ("Global", 0, 1, { { G::gen (sf2::fineTune, 0) }, { G::instrument (inst) } });
+    sf2.addPresetModulator (withGlobal, 0, modWheelVibrato);
+    const int withZone = sf2.addPreset ("Zone", 0, 2, { { G::instrument (inst) } });
+    sf2.addPresetModulator (withZone, 0, { brightness.source, brightness.destination, -400, 0, 0 });
+
+    struct Case
+    {
+        int preset;
+        size_t region;
+        int brightnessAmount; // 0: none in the list
+        int vibratoAmount;
+    };
+    const Case cases[] = {
+        { 0, 0, 2400, 50 }, { 0, 1, 0, 50 }, // the instrument level alone
+        { 1, 0, 2400, 60 },
+        { 1, 1, 0, 60 }, // the preset global adds to the default
+        { 2, 0, 2000, 50 },
+        { 2, 1, -400, 50 }, // the preset zone adds, or is appended
+    };
+
+    const auto outcome = readWritten (sf2);
+    ASSERT_TRUE (outcome.ok) << outcome.error;
+    for (const auto& c : cases)
+    {
+        const auto& regions = outcome.bank->regionsForPreset (c.preset);
+        ASSERT_EQ (regions.size(), 2u);
+        const auto list = listOf (regions[c.region]);
+        const auto* bright = find (list, brightness);
+        EXPECT_EQ (bright != nullptr ? bright->amount : 0, c.brightnessAmount) << "preset " << c.preset << " region " << c.region;
+        ASSERT_NE (find (list, modWheelVibrato), nullptr);
+        EXPECT_EQ (find (list, modWheelVibrato)->amount, c.vibratoAmount) << "preset " << c.preset << " region " << c.region;
+        EXPECT_EQ (list.size(), defaultModulators().size() + (c.brightnessAmount != 0 ? 1u : 0u));
+    }
+}
+
+TEST (SoundFontSynthesis, PowersOfCentsMatchExp2Everywhere)
+{
+    // Whole octaves take a shortcut; every amount a generator can hold must
+    // still give exactly what exp2 gives.
+    for (int cents = -32768; cents <= 32767; ++cents)
+        ASSERT_EQ (twoToTheCents (cents), std::exp2 (cents / 1200.0)) << cents << " cents";
 }
 
 TEST (SoundFontSynthesis, BadModulatorIndicesCostOnlyTheModulators)
