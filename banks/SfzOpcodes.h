@@ -170,6 +170,7 @@ double number (std::string_view text);
 // The number's integer part (fraction dropped), held inside the type's range.
 int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback);
 int64_t integer64 (const RegionOpcodes& opcodes, Opcode opcode, int64_t fallback);
+int64_t integer64 (double value);
 
 // A number held inside the range of float, so that converting it is defined.
 float toFloat (double value);

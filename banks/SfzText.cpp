@@ -6,12 +6,17 @@ namespace quenvar::sfz
 {
 std::string toLowerAscii (std::string text)
 {
-    for (auto& c : text)
-        c = toLowerAscii (c);
+    lowercaseInPlace (text.data(), text.data() + text.size());
     return text;
 }
 
-bool equalsIgnoringCase (std::string_view text, std::string_view lowercase) noexcept
+VELMORA_SFZ_UNTRACED void lowercaseInPlace (char* begin, char* end) noexcept
+{
+    for (auto* c = begin; c != end; ++c)
+        *c = toLowerAscii (*c);
+}
+
+VELMORA_SFZ_UNTRACED bool equalsIgnoringCase (std::string_view text, std::string_view lowercase) noexcept
 {
     if (text.size() != lowercase.size())
         return false;
@@ -29,7 +34,7 @@ juce::File childFile (const juce::File& folder, std::string path)
     return folder.getChildFile (juce::String::fromUTF8 (path.data(), (int) path.size()));
 }
 
-std::string_view trim (std::string_view text) noexcept
+VELMORA_SFZ_UNTRACED std::string_view trim (std::string_view text) noexcept
 {
     size_t start = 0;
     auto end = text.size();
