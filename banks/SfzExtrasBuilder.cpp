@@ -14,14 +14,14 @@ struct Reader
 {
     const sfz::RegionOpcodes& opcodes;
     int64_t noteOffset;
-    std::vector<Opcode>* looked;
+    sfz::OpcodeSet* looked;
 
     // Every read goes through here, so that the caller learns which
     // opcodes the extras depend on.
     const std::string_view* find (Opcode opcode) const
     {
         if (looked != nullptr)
-            looked->push_back (opcode);
+            looked->set ((size_t) opcode);
         return opcodes.find (opcode);
     }
 
@@ -218,7 +218,7 @@ void readFilter (const Reader& in, SfzRegionExtras& x)
 }
 } // namespace
 
-SfzRegionExtras buildSfzExtras (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, std::vector<sfz::Opcode>* looked)
+SfzRegionExtras buildSfzExtras (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, sfz::OpcodeSet* looked)
 {
     const Reader in { opcodes, noteOffset, looked };
     SfzRegionExtras extras;

@@ -3,6 +3,7 @@
 #include "SfzTokenizer.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -121,6 +122,9 @@ enum class Opcode
     xfoutLovel,
     numOpcodes
 };
+
+// A set of opcodes, one bit each.
+using OpcodeSet = std::bitset<(size_t) Opcode::numOpcodes>;
 
 // The values of the honoured opcodes that apply to one region, gathered in
 // one pass over its header levels: control first, then global, master,

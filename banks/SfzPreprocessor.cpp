@@ -118,6 +118,7 @@ SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& file)
 
     auto& entry = fileTexts[key];
     entry.file = file;
+    entry.folder = file.getParentDirectory();
     entry.cost = std::max (numBytes, text.size()) + 1;
     // Without a "/*" there is no comment to cut, and no copy to make.
     entry.text = text.find ("/*") == std::string::npos ? std::move (text) : removeBlockComments (text);
@@ -131,7 +132,7 @@ SfzPreprocessor::FileText& SfzPreprocessor::includedFile (FileText& text, std::s
     if (known != text.includes.end())
         return *known->second;
 
-    auto& included = readFile (sfz::childFile (text.file.getParentDirectory(), std::string (name)));
+    auto& included = readFile (sfz::childFile (text.folder, std::string (name)));
     text.includes.emplace (name, &included);
     return included;
 }

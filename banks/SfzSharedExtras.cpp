@@ -2,8 +2,6 @@
 
 #include "SfzText.h"
 
-#include <algorithm>
-
 namespace quenvar
 {
 namespace
@@ -27,9 +25,9 @@ std::shared_ptr<const SfzRegionExtras> SfzSharedExtras::extrasFor (const sfz::Re
     if (last != nullptr && sameAsLast (opcodes, noteOffset))
         return last;
 
-    looked.clear();
-    last = std::make_shared<const SfzRegionExtras> (buildSfzExtras (opcodes, noteOffset, &looked));
-    remember (opcodes, noteOffset);
+    sfz::OpcodeSet read;
+    last = std::make_shared<const SfzRegionExtras> (buildSfzExtras (opcodes, noteOffset, &read));
+    remember (opcodes, noteOffset, read);
     return last;
 }
 
@@ -47,21 +45,22 @@ VELMORA_SFZ_UNTRACED bool SfzSharedExtras::sameAsLast (const sfz::RegionOpcodes&
         if (points[i].first != velcurve[i].first || *points[i].second != velcurve[i].second)
             return false;
 
-    for (size_t i = 0; i < looked.size(); ++i)
+    for (size_t i = 0; i < numLooked; ++i)
         if (! same (valueOf (opcodes, looked[i]), values[i]))
             return false;
     return true;
 }
 
-void SfzSharedExtras::remember (const sfz::RegionOpcodes& opcodes, int64_t noteOffset)
+void SfzSharedExtras::remember (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, const sfz::OpcodeSet& read)
 {
     lastNoteOffset = noteOffset;
-    // The builder reads some opcodes more than once; once is enough here.
-    std::sort (looked.begin(), looked.end());
-    looked.erase (std::unique (looked.begin(), looked.end()), looked.end());
-    values.clear();
-    for (const auto opcode : looked)
-        values.push_back (valueOf (opcodes, opcode));
+    numLooked = 0;
+    for (size_t i = 0; i < read.size(); ++i)
+        if (read[i])
+        {
+            looked[numLooked] = (sfz::Opcode) i;
+            values[numLooked++] = valueOf (opcodes, (sfz::Opcode) i);
+        }
     velcurve.clear();
     for (const auto& [velocity, value] : opcodes.velcurve())
         velcurve.emplace_back (velocity, *value);

@@ -2,6 +2,7 @@
 
 #include "SfzExtrasBuilder.h"
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -23,14 +24,16 @@ public:
 
 private:
     bool sameAsLast (const sfz::RegionOpcodes& opcodes, int64_t noteOffset) const;
-    void remember (const sfz::RegionOpcodes& opcodes, int64_t noteOffset);
+    void remember (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, const sfz::OpcodeSet& read);
 
     std::shared_ptr<const SfzRegionExtras> last;
     int64_t lastNoteOffset = 0;
     // The opcodes the last extras were read from, each with its value then
     // (a view without data when absent), and its amp_velcurve_N points.
-    std::vector<sfz::Opcode> looked;
-    std::vector<std::string_view> values;
+    // Held in place, so that a parse allocates only for the points.
+    std::array<sfz::Opcode, (size_t) sfz::Opcode::numOpcodes> looked {};
+    std::array<std::string_view, (size_t) sfz::Opcode::numOpcodes> values {};
+    size_t numLooked = 0;
     std::vector<std::pair<int, std::string_view>> velcurve;
 };
 } // namespace quenvar

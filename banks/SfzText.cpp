@@ -1,6 +1,7 @@
 #include "SfzText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quenvar::sfz
 {
@@ -26,9 +27,48 @@ VELMORA_SFZ_UNTRACED bool equalsIgnoringCase (std::string_view text, std::string
     return true;
 }
 
+namespace
+{
+// Whether a path is one juce::File keeps as it is: no "." or ".." component
+// to remove (JUCE looks for "./"), no doubled or trailing separator, and
+// nothing but ASCII.
+VELMORA_SFZ_UNTRACED bool isPlainPath (std::string_view path) noexcept
+{
+    if (path.empty() || path.back() == '/' || path.back() == '.')
+        return false;
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        const auto c = (unsigned char) path[i];
+        if (c == 0 || c >= 0x80 || (i > 0 && c == '/' && (path[i - 1] == '/' || path[i - 1] == '.')))
+            return false;
+    }
+    return true;
+}
+
+// The file a relative path names below folder when neither needs the
+// clean-up juce::File::getChildFile does, which costs it several strings:
+// most names in a bank are plain file names. Nothing otherwise.
+std::optional<juce::File> plainChildFile (const juce::File& folder, std::string_view path)
+{
+    const auto& folderPath = folder.getFullPathName();
+    const std::string_view folderText (folderPath.toRawUTF8(), folderPath.getNumBytesAsUTF8());
+    if (juce::File::getSeparatorChar() != '/' || path.empty() || path[0] == '.' || path[0] == '/' || path[0] == '~'
+        || folderText.empty() || folderText[0] != '/' || ! isPlainPath (folderText) || ! isPlainPath (path))
+        return std::nullopt;
+
+    auto full = folderPath;
+    full.preallocateBytes (folderText.size() + path.size() + 2);
+    full += '/';
+    full.appendCharPointer (juce::CharPointer_UTF8 (path.data()), path.size());
+    return juce::File::createFileWithoutCheckingPath (full);
+}
+} // namespace
+
 juce::File childFile (const juce::File& folder, std::string path)
 {
     std::replace (path.begin(), path.end(), '\\', '/');
+    if (auto plain = plainChildFile (folder, path))
+        return *plain;
     if (! path.empty() && path[0] == '~')
         path.insert (0, "./");
     return folder.getChildFile (juce::String::fromUTF8 (path.data(), (int) path.size()));
