@@ -13,11 +13,14 @@
 // positions. The fuzzer leaves them uninstrumented, since tracing every one
 // of those comparisons cost more than the whole of the reader's own work;
 // comparisons of text go through memcmp, which it follows anyway. They stay
-// out of line there, since code inlined into an instrumented function is
-// instrumented with it.
-#if defined(__clang__)
+// out of line in such a build, since code inlined into an instrumented
+// function is instrumented with it; other builds are left alone.
+#if defined(__has_feature)
+#if __has_feature(coverage_sanitizer)
 #define VELMORA_SFZ_UNTRACED __attribute__ ((no_sanitize ("coverage"), noinline))
-#else
+#endif
+#endif
+#if ! defined(VELMORA_SFZ_UNTRACED)
 #define VELMORA_SFZ_UNTRACED
 #endif
 
