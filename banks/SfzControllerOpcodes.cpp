@@ -1,5 +1,6 @@
 #include "SfzControllerOpcodes.h"
 
+#include "SfzNameTable.h"
 #include "SfzOpcodes.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ using Target = RegionControllers::ControllerTarget;
 
 struct Prefix
 {
-    std::string_view text;
+    std::string_view name;
     ControllerOpcode kind;
     Target target;
 };
@@ -54,6 +55,18 @@ constexpr Prefix prefixes[] = {
     { "tune_curvecc", ControllerOpcode::curve, Target::tuneCents },
     { "pitch_curvecc", ControllerOpcode::curve, Target::tuneCents },
 };
+
+constexpr bool everyPrefixEndsInCc()
+{
+    for (const auto& prefix : prefixes)
+        if (prefix.name.size() < 2 || prefix.name.substr (prefix.name.size() - 2) != "cc")
+            return false;
+    return true;
+}
+
+static_assert (everyPrefixEndsInCc());
+
+constexpr SfzNameTable<64> prefixTable (prefixes);
 
 // The controller number a name ends with: 1 to 3 digits, 0..127.
 std::optional<int> controllerNumber (std::string_view digits)
@@ -136,15 +149,18 @@ void addStart (RegionControllers& settings, const ControllerOpcodeName& name, st
 
 std::optional<ControllerOpcodeName> controllerOpcodeNamed (std::string_view name)
 {
-    // Every prefix ends in "cc" and most opcodes have none: one search
-    // spares them the comparison with every prefix.
-    if (name.find ("cc") == std::string_view::npos)
+    // Every prefix ends in "cc", never in a digit, so a name can only be its
+    // prefix followed by all of the digits it ends with.
+    auto digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    const auto controller = controllerNumber (name.substr (digits));
+    if (! controller)
         return std::nullopt;
-    for (const auto& prefix : prefixes)
-        if (name.substr (0, prefix.text.size()) == prefix.text)
-            if (const auto controller = controllerNumber (name.substr (prefix.text.size())))
-                return ControllerOpcodeName { prefix.kind, prefix.target, *controller };
-    return std::nullopt;
+    const auto index = prefixTable.find (prefixes, name.substr (0, digits));
+    if (index < 0)
+        return std::nullopt;
+    return ControllerOpcodeName { prefixes[index].kind, prefixes[index].target, *controller };
 }
 
 void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region)

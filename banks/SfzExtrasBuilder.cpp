@@ -14,21 +14,39 @@ struct Reader
 {
     const sfz::RegionOpcodes& opcodes;
     int64_t noteOffset;
+    sfz::OpcodeSet* looked;
+
+    // Every read goes through here, so that the caller learns which
+    // opcodes the extras depend on.
+    const std::string_view* find (Opcode opcode) const
+    {
+        if (looked != nullptr)
+            looked->set ((size_t) opcode);
+        return opcodes.find (opcode);
+    }
+
+    bool given (Opcode opcode) const { return find (opcode) != nullptr; }
+
+    double number (Opcode opcode, double fallback) const
+    {
+        const auto* value = find (opcode);
+        return value != nullptr ? sfz::number (*value) : fallback;
+    }
 
     float real (Opcode opcode, double fallback, double lo, double hi) const
     {
-        return sfz::toFloat (std::clamp (sfz::number (opcodes, opcode, fallback), lo, hi));
+        return sfz::toFloat (std::clamp (number (opcode, fallback), lo, hi));
     }
 
     int64_t whole (Opcode opcode, int64_t fallback, int64_t lo, int64_t hi) const
     {
-        return std::clamp (sfz::integer64 (opcodes, opcode, fallback), lo, hi);
+        return std::clamp (sfz::integer64 (number (opcode, (double) fallback)), lo, hi);
     }
 
     // A key, by number or note name; fallback when absent or unreadable.
     int16_t key (Opcode opcode, int16_t fallback) const
     {
-        const auto* value = opcodes.find (opcode);
+        const auto* value = find (opcode);
         if (value == nullptr)
             return fallback;
         const auto note = sfz::note (*value, -1, noteOffset);
@@ -37,7 +55,11 @@ struct Reader
 
     uint8_t key8 (Opcode opcode, uint8_t fallback) const { return (uint8_t) key (opcode, fallback); }
 
-    std::string word (Opcode opcode) const { return sfz::toLowerAscii (std::string (sfz::text (opcodes, opcode))); }
+    std::string word (Opcode opcode) const
+    {
+        const auto* value = find (opcode);
+        return sfz::toLowerAscii (std::string (value != nullptr ? *value : std::string_view()));
+    }
 };
 
 constexpr double maxSeconds = 100.0;
@@ -120,7 +142,7 @@ SfzFade fadeOf (const Reader& in, Opcode lo, Opcode hi, uint8_t fallback, bool k
 void readAmplitude (const Reader& in, SfzRegionExtras& x)
 {
     x.ampVeltrack = in.real (Opcode::ampVeltrack, 100.0, -100.0, 100.0);
-    x.ampVeltrackGiven = in.opcodes.find (Opcode::ampVeltrack) != nullptr;
+    x.ampVeltrackGiven = in.given (Opcode::ampVeltrack);
     readVelcurve (in.opcodes, x);
     x.ampKeytrack = in.real (Opcode::ampKeytrack, 0.0, -96.0, 12.0);
     x.ampKeycenter = in.key8 (Opcode::ampKeycenter, 60);
@@ -156,8 +178,8 @@ void readPlayback (const Reader& in, SfzRegionExtras& x)
     x.group = in.whole (Opcode::group, 0, -(1LL << 40), 1LL << 40);
     x.offBy = in.whole (Opcode::offBy, 0, -(1LL << 40), 1LL << 40);
     x.offMode = in.word (Opcode::offMode) == "normal" ? SfzOffMode::normal : SfzOffMode::fast;
-    x.polyphony = in.opcodes.find (Opcode::polyphony) != nullptr ? (int32_t) in.whole (Opcode::polyphony, -1, 0, 1024) : -1;
-    x.notePolyphony = in.opcodes.find (Opcode::notePolyphony) != nullptr ? (int32_t) in.whole (Opcode::notePolyphony, -1, 0, 1024) : -1;
+    x.polyphony = in.given (Opcode::polyphony) ? (int32_t) in.whole (Opcode::polyphony, -1, 0, 1024) : -1;
+    x.notePolyphony = in.given (Opcode::notePolyphony) ? (int32_t) in.whole (Opcode::notePolyphony, -1, 0, 1024) : -1;
     x.noteSelfmask = in.word (Opcode::noteSelfmask) != "off";
 }
 
@@ -186,7 +208,7 @@ void readFilter (const Reader& in, SfzRegionExtras& x)
     if (type.empty())
         type = in.word (Opcode::filtypeOld);
     x.filType = filterOf (type);
-    x.cutoff = in.opcodes.find (Opcode::cutoff) != nullptr ? in.real (Opcode::cutoff, -1.0, 0.0, 100000.0) : -1.0f;
+    x.cutoff = in.given (Opcode::cutoff) ? in.real (Opcode::cutoff, -1.0, 0.0, 100000.0) : -1.0f;
     x.resonance = in.real (Opcode::resonance, 0.0, 0.0, 40.0);
     x.filVeltrack = in.real (Opcode::filVeltrack, 0.0, -maxCents, maxCents);
     x.filKeytrack = in.real (Opcode::filKeytrack, 0.0, 0.0, 1200.0);
@@ -196,9 +218,9 @@ void readFilter (const Reader& in, SfzRegionExtras& x)
 }
 } // namespace
 
-SfzRegionExtras buildSfzExtras (const sfz::RegionOpcodes& opcodes, int64_t noteOffset)
+SfzRegionExtras buildSfzExtras (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, sfz::OpcodeSet* looked)
 {
-    const Reader in { opcodes, noteOffset };
+    const Reader in { opcodes, noteOffset, looked };
     SfzRegionExtras extras;
     readConditions (in, extras);
     readAmplitude (in, extras);

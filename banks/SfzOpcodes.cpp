@@ -1,6 +1,7 @@
 #include "SfzOpcodes.h"
 
 #include "SfzControllerOpcodes.h"
+#include "SfzNameTable.h"
 #include "SfzText.h"
 
 #include <juce_core/juce_core.h>
@@ -103,7 +104,7 @@ struct OpcodeName
     bool honoured; // the player acts on it today
 };
 
-// Sorted by name, for a binary search.
+// Sorted by name, so that a name is listed once.
 constexpr OpcodeName opcodeNames[] = {
     { "amp_keycenter", Opcode::ampKeycenter, true },
     { "amp_keytrack", Opcode::ampKeytrack, true },
@@ -222,11 +223,12 @@ constexpr bool isSortedByName()
 static_assert (isSortedByName());
 static_assert (std::size (opcodeNames) == (size_t) Opcode::numOpcodes);
 
+constexpr SfzNameTable<256> opcodeTable (opcodeNames);
+
 const OpcodeName* entryNamed (std::string_view name)
 {
-    const auto found = std::lower_bound (std::begin (opcodeNames), std::end (opcodeNames), name, [] (const OpcodeName& entry, std::string_view key)
-                                         { return entry.name < key; });
-    return found != std::end (opcodeNames) && found->name == name ? found : nullptr;
+    const auto index = opcodeTable.find (opcodeNames, name);
+    return index >= 0 ? &opcodeNames[index] : nullptr;
 }
 
 std::optional<Opcode> opcodeNamed (std::string_view name)
@@ -349,7 +351,12 @@ int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback
 
 int64_t integer64 (const RegionOpcodes& opcodes, Opcode opcode, int64_t fallback)
 {
-    return clampToInteger<int64_t> (number (opcodes, opcode, (double) fallback));
+    return integer64 (number (opcodes, opcode, (double) fallback));
+}
+
+int64_t integer64 (double value)
+{
+    return clampToInteger<int64_t> (value);
 }
 
 float toFloat (double value)

@@ -3,6 +3,7 @@
 #include "SfzTokenizer.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -122,6 +123,9 @@ enum class Opcode
     numOpcodes
 };
 
+// A set of opcodes, one bit each.
+using OpcodeSet = std::bitset<(size_t) Opcode::numOpcodes>;
+
 // The values of the honoured opcodes that apply to one region, gathered in
 // one pass over its header levels: control first, then global, master,
 // group and region, a later level replacing an earlier one's value. Points
@@ -170,6 +174,7 @@ double number (std::string_view text);
 // The number's integer part (fraction dropped), held inside the type's range.
 int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback);
 int64_t integer64 (const RegionOpcodes& opcodes, Opcode opcode, int64_t fallback);
+int64_t integer64 (double value);
 
 // A number held inside the range of float, so that converting it is defined.
 float toFloat (double value);

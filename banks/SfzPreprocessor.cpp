@@ -16,11 +16,15 @@ bool startsWith (std::string_view text, std::string_view prefix)
 // Text in ASCII reads the same in every encoding JUCE recognises, up to its
 // first NUL; anything else (byte order marks, UTF-16, Latin-1) is decoded by
 // JUCE.
+VELMORA_SFZ_UNTRACED bool isAscii (std::string_view text) noexcept
+{
+    return std::all_of (text.begin(), text.end(), [] (char c)
+                        { return (unsigned char) c < 0x80; });
+}
+
 std::string decodeText (std::string bytes)
 {
-    const bool ascii = std::all_of (bytes.begin(), bytes.end(), [] (char c)
-                                    { return (unsigned char) c < 0x80; });
-    if (! ascii)
+    if (! isAscii (bytes))
         return juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
 
     const auto nul = bytes.find ('\0');
@@ -31,8 +35,7 @@ std::string decodeText (std::string bytes)
 
 void lowercaseInPlace (std::string& text)
 {
-    for (auto& c : text)
-        c = sfz::toLowerAscii (c);
+    sfz::lowercaseInPlace (text.data(), text.data() + text.size());
 }
 } // namespace
 
@@ -115,6 +118,7 @@ SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& file)
 
     auto& entry = fileTexts[key];
     entry.file = file;
+    entry.folder = file.getParentDirectory();
     entry.cost = std::max (numBytes, text.size()) + 1;
     // Without a "/*" there is no comment to cut, and no copy to make.
     entry.text = text.find ("/*") == std::string::npos ? std::move (text) : removeBlockComments (text);
@@ -128,7 +132,7 @@ SfzPreprocessor::FileText& SfzPreprocessor::includedFile (FileText& text, std::s
     if (known != text.includes.end())
         return *known->second;
 
-    auto& included = readFile (sfz::childFile (text.file.getParentDirectory(), std::string (name)));
+    auto& included = readFile (sfz::childFile (text.folder, std::string (name)));
     text.includes.emplace (name, &included);
     return included;
 }
@@ -152,20 +156,11 @@ void SfzPreprocessor::splitLines (FileText& file)
         file.lines.push_back (entry);
     };
 
-    file.lines.reserve ((size_t) std::count (text.begin(), text.end(), '\n') + 1);
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] != '\n' && text[i] != '\r')
-            continue;
-
-        addLine (start, i);
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        addLine (start, text.size());
+    size_t lineFeeds = 0;
+    for (auto at = sfz::nextOf (text, '\n', 0); at < text.size(); at = sfz::nextOf (text, '\n', at + 1))
+        ++lineFeeds;
+    file.lines.reserve (lineFeeds + 1);
+    sfz::forEachLine (text, addLine);
 }
 
 void SfzPreprocessor::handleLine (FileText& text, Line& line, int depth, std::string& output)

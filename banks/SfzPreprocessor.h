@@ -78,6 +78,8 @@ private:
     struct FileText
     {
         juce::File file;
+        // Where the names its include lines give are looked for.
+        juce::File folder;
         std::string text;
         std::vector<Line> lines;
         size_t cost = 0;

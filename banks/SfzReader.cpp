@@ -51,32 +51,44 @@ size_t likelyRegions (const std::string& text)
     return count;
 }
 
+// What the tokenizer's regions become. The callbacks capture one pointer
+// to it, which std::function holds without allocating.
+struct Regions
+{
+    SfzSamplePaths samplePaths;
+    SfzOpcodeUsage* usage;
+    SfzSharedExtras sharedExtras;
+    SfzCurves curves;
+    std::vector<SfzRegionDef> definitions;
+
+    void add (const SfzHeaderLevels& levels)
+    {
+        auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), samplePaths, sharedExtras);
+        if (! definition)
+            return;
+        sfz::readControllerOpcodes (levels, definition->region);
+        definitions.push_back (std::move (*definition));
+        if (usage != nullptr)
+            usage->count (levels);
+    }
+};
+
 std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, size_t workLimit, SfzOpcodeUsage* usage)
 {
     SfzPreprocessor preprocessor (source, workLimit);
     auto text = preprocessor.preprocess (file);
-    SfzSamplePaths samplePaths (file.getParentDirectory());
 
-    std::vector<SfzRegionDef> definitions;
-    definitions.reserve (likelyRegions (text));
-    SfzCurves curves;
+    Regions regions { SfzSamplePaths (file.getParentDirectory()), usage, {}, {}, {} };
+    regions.definitions.reserve (likelyRegions (text));
     tokenizeSfz (
         std::move (text),
-        [&] (const SfzHeaderLevels& levels)
-        {
-            if (auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), samplePaths))
-            {
-                sfz::readControllerOpcodes (levels, definition->region);
-                definitions.push_back (std::move (*definition));
-                if (usage != nullptr)
-                    usage->count (levels);
-            }
-        },
-        [&] (const SfzOpcodeList& header)
-        { curves.add (header); });
+        [regions = &regions] (const SfzHeaderLevels& levels)
+        { regions->add (levels); },
+        [regions = &regions] (const SfzOpcodeList& header)
+        { regions->curves.add (header); });
 
-    shareCurves (std::move (curves), definitions);
-    return definitions;
+    shareCurves (std::move (regions.curves), regions.definitions);
+    return std::move (regions.definitions);
 }
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "SfzRegionBuilder.h"
 
-#include "SfzExtrasBuilder.h"
 #include "SfzOpcodes.h"
 #include "SfzSynthesisBuilder.h"
 
@@ -103,7 +102,7 @@ void setSampleWindow (SfzRegionDef& definition, const sfz::RegionOpcodes& opcode
 }
 } // namespace
 
-std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, SfzSamplePaths& samplePaths)
+std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, SfzSamplePaths& samplePaths, SfzSharedExtras& sharedExtras)
 {
     const auto sample = sfz::text (opcodes, Opcode::sample);
     if (sample.empty() || sample[0] == '*')
@@ -127,7 +126,7 @@ std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, i
     setLevel (region, opcodes);
     setEnvelope (region, opcodes);
     setSampleWindow (definition, opcodes);
-    region.setSfz (buildSfzExtras (opcodes, noteOffset));
+    region.sfzExtras = sharedExtras.extrasFor (opcodes, noteOffset);
     applySfzSynthesis (region);
     return definition;
 }

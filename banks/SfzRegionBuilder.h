@@ -3,6 +3,7 @@
 #include "SfzOpcodes.h"
 #include "SfzRegionDef.h"
 #include "SfzSamplePaths.h"
+#include "SfzSharedExtras.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,8 +18,9 @@ namespace quenvar
 //
 // noteOffset is added to every key the region gives; sample paths are
 // resolved through samplePaths (relative to the folder of the main .sfz
-// file).
+// file), and the extras come from sharedExtras, one per tokenizer run.
 std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes,
                                             int64_t noteOffset,
-                                            SfzSamplePaths& samplePaths);
+                                            SfzSamplePaths& samplePaths,
+                                            SfzSharedExtras& sharedExtras);
 } // namespace quenvar

@@ -1,17 +1,23 @@
 #include "SfzText.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quenvar::sfz
 {
 std::string toLowerAscii (std::string text)
 {
-    for (auto& c : text)
-        c = toLowerAscii (c);
+    lowercaseInPlace (text.data(), text.data() + text.size());
     return text;
 }
 
-bool equalsIgnoringCase (std::string_view text, std::string_view lowercase) noexcept
+VELMORA_SFZ_UNTRACED void lowercaseInPlace (char* begin, char* end) noexcept
+{
+    for (auto* c = begin; c != end; ++c)
+        *c = toLowerAscii (*c);
+}
+
+VELMORA_SFZ_UNTRACED bool equalsIgnoringCase (std::string_view text, std::string_view lowercase) noexcept
 {
     if (text.size() != lowercase.size())
         return false;
@@ -21,15 +27,54 @@ bool equalsIgnoringCase (std::string_view text, std::string_view lowercase) noex
     return true;
 }
 
+namespace
+{
+// Whether a path is one juce::File keeps as it is: no "." or ".." component
+// to remove (JUCE looks for "./"), no doubled or trailing separator, and
+// nothing but ASCII.
+VELMORA_SFZ_UNTRACED bool isPlainPath (std::string_view path) noexcept
+{
+    if (path.empty() || path.back() == '/' || path.back() == '.')
+        return false;
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        const auto c = (unsigned char) path[i];
+        if (c == 0 || c >= 0x80 || (i > 0 && c == '/' && (path[i - 1] == '/' || path[i - 1] == '.')))
+            return false;
+    }
+    return true;
+}
+
+// The file a relative path names below folder when neither needs the
+// clean-up juce::File::getChildFile does, which costs it several strings:
+// most names in a bank are plain file names. Nothing otherwise.
+std::optional<juce::File> plainChildFile (const juce::File& folder, std::string_view path)
+{
+    const auto& folderPath = folder.getFullPathName();
+    const std::string_view folderText (folderPath.toRawUTF8(), folderPath.getNumBytesAsUTF8());
+    if (juce::File::getSeparatorChar() != '/' || path.empty() || path[0] == '.' || path[0] == '/' || path[0] == '~'
+        || folderText.empty() || folderText[0] != '/' || ! isPlainPath (folderText) || ! isPlainPath (path))
+        return std::nullopt;
+
+    auto full = folderPath;
+    full.preallocateBytes (folderText.size() + path.size() + 2);
+    full += '/';
+    full.appendCharPointer (juce::CharPointer_UTF8 (path.data()), path.size());
+    return juce::File::createFileWithoutCheckingPath (full);
+}
+} // namespace
+
 juce::File childFile (const juce::File& folder, std::string path)
 {
     std::replace (path.begin(), path.end(), '\\', '/');
+    if (auto plain = plainChildFile (folder, path))
+        return *plain;
     if (! path.empty() && path[0] == '~')
         path.insert (0, "./");
     return folder.getChildFile (juce::String::fromUTF8 (path.data(), (int) path.size()));
 }
 
-std::string_view trim (std::string_view text) noexcept
+VELMORA_SFZ_UNTRACED std::string_view trim (std::string_view text) noexcept
 {
     size_t start = 0;
     auto end = text.size();

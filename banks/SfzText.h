@@ -2,9 +2,27 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+// Marks the reader's loops whose comparisons teach a coverage-guided fuzzer
+// nothing: tests of character classes and ASCII ranges, and of lengths and
+// positions. The fuzzer leaves them uninstrumented, since tracing every one
+// of those comparisons cost more than the whole of the reader's own work;
+// comparisons of text go through memcmp, which it follows anyway. They stay
+// out of line in such a build, since code inlined into an instrumented
+// function is instrumented with it; other builds are left alone.
+#if defined(__has_feature)
+#if __has_feature(coverage_sanitizer)
+#define VELMORA_SFZ_UNTRACED __attribute__ ((no_sanitize ("coverage"), noinline))
+#endif
+#endif
+#if ! defined(VELMORA_SFZ_UNTRACED)
+#define VELMORA_SFZ_UNTRACED
+#endif
 
 namespace quenvar::sfz
 {
@@ -18,6 +36,9 @@ inline char toLowerAscii (char c)
 }
 
 std::string toLowerAscii (std::string text);
+
+// Lowercases the ASCII letters of [begin, end) in place.
+void lowercaseInPlace (char* begin, char* end) noexcept;
 
 // Whether text, ASCII case aside, is lowercase.
 bool equalsIgnoringCase (std::string_view text, std::string_view lowercase) noexcept;
@@ -58,6 +79,41 @@ inline bool isSpace (char c)
 inline bool isNameCharacter (char c)
 {
     return characterClasses.of[(uint8_t) c] == nameCharacter;
+}
+
+// The position of the first c in text at or after from, or the text's size.
+inline size_t nextOf (std::string_view text, char c, size_t from) noexcept
+{
+    const auto* found = static_cast<const char*> (std::memchr (text.data() + from, c, text.size() - from));
+    return found != nullptr ? (size_t) (found - text.data()) : text.size();
+}
+
+// Calls lineFound (start, end) for every line of text in order, [start,
+// end) being the line without its break. Lines end at "\n", "\r" or
+// "\r\n"; text after the last break counts as a line when there is any.
+template <typename LineFound>
+void forEachLine (std::string_view text, LineFound&& lineFound)
+{
+    // memchr finds each kind of break, and looks for the next one only once
+    // the last one found is passed: a loop testing every byte against both
+    // costs more, most of all under a fuzzer's comparison tracing.
+    size_t start = 0;
+    auto newline = nextOf (text, '\n', 0);
+    auto carriage = nextOf (text, '\r', 0);
+    while (start < text.size())
+    {
+        if (newline < start)
+            newline = nextOf (text, '\n', start);
+        if (carriage < start)
+            carriage = nextOf (text, '\r', start);
+        auto end = std::min (newline, carriage);
+
+        lineFound (start, end);
+
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
 }
 
 // The text without white space at either end; a view into the same text.

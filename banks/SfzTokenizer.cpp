@@ -10,7 +10,7 @@ namespace
 {
 // If an opcode starts at position (a name directly followed by "="), the
 // position of that "=", else npos.
-size_t opcodeEquals (std::string_view line, size_t position)
+VELMORA_SFZ_UNTRACED size_t opcodeEquals (std::string_view line, size_t position)
 {
     auto end = position;
     while (end < line.size() && sfz::isNameCharacter (line[end]))
@@ -18,10 +18,22 @@ size_t opcodeEquals (std::string_view line, size_t position)
     return (end > position && end < line.size() && line[end] == '=') ? end : std::string_view::npos;
 }
 
+// Where to look for an opcode next when none starts at position: past the
+// whole run of name characters there, which is the same as skipping them one
+// at a time, since no suffix of the run is followed by "=" either.
+VELMORA_SFZ_UNTRACED size_t nextCandidate (std::string_view line, size_t position)
+{
+    auto i = position;
+    do
+        ++i;
+    while (i < line.size() && sfz::isNameCharacter (line[i]) && sfz::isNameCharacter (line[i - 1]));
+    return i;
+}
+
 // Where a value starting at position ends: at the next "<", before a
 // white-space character that is directly followed by another opcode, or at
 // the end of the line. Values may hold spaces (file names often do).
-size_t valueEnd (std::string_view line, size_t position)
+VELMORA_SFZ_UNTRACED size_t valueEnd (std::string_view line, size_t position)
 {
     const auto header = std::min (line.find ('<', position), line.size());
     for (auto i = position; i < header; ++i)
@@ -59,20 +71,14 @@ public:
             const auto equals = opcodeEquals (line, i);
             if (equals == std::string_view::npos)
             {
-                // Skipping a whole run of name characters is the same as
-                // skipping them one at a time: no suffix of the run is
-                // followed by "=" either.
-                do
-                    ++i;
-                while (i < line.size() && sfz::isNameCharacter (line[i]) && sfz::isNameCharacter (line[i - 1]));
+                i = nextCandidate (line, i);
                 continue;
             }
 
             const auto end = valueEnd (line, equals + 1);
             if (current != nullptr)
             {
-                std::transform (start + i, start + equals, start + i, [] (char c)
-                                { return sfz::toLowerAscii (c); });
+                sfz::lowercaseInPlace (start + i, start + equals);
                 current->set (line.substr (i, equals - i), sfz::trim (line.substr (equals + 1, end - equals - 1)));
             }
             i = end;
@@ -152,19 +158,8 @@ void tokenizeSfz (std::string text,
 {
     Tokenizer tokenizer (regionEnded, curveEnded);
 
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        auto end = text.find_first_of ("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-
-        tokenizer.readLine (text.data() + start, end - start);
-
-        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
+    sfz::forEachLine (text, [&] (size_t start, size_t end)
+                      { tokenizer.readLine (text.data() + start, end - start); });
 
     tokenizer.flush();
 }

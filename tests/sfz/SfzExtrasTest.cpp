@@ -158,6 +158,45 @@ TEST (SfzExtras, VelocityCurvePointsAreSortedAndLaterLevelsWin)
     EXPECT_EQ (regions[0].region.sfz().ampVelcurve, expected);
 }
 
+// Neighbouring regions share one copy of equal extras; one that differs in
+// any opcode the extras read, in either order, must still get its own.
+TEST (SfzExtras, NeighboursShareExtrasOnlyWhenTheyReadTheSame)
+{
+    SfzFixture sfz;
+    const auto alone = sfz.parse ("<region> sample=a.wav");
+    ASSERT_EQ (alone.size(), 1u);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.text) + " -> " + c.fieldName);
+        const auto defaults = c.field (alone[0].region.sfz());
+        const auto after = sfz.parse (juce::String ("<region> sample=b.wav key=61\n<region> sample=a.wav ") + c.text);
+        const auto before = sfz.parse (juce::String ("<region> sample=a.wav ") + c.text + "\n<region> sample=b.wav key=61");
+        ASSERT_EQ (after.size(), 2u);
+        ASSERT_EQ (before.size(), 2u);
+        EXPECT_NEAR (c.field (after[0].region.sfz()), defaults, 1.0e-4);
+        EXPECT_NEAR (c.field (after[1].region.sfz()), c.expected, 1.0e-4);
+        EXPECT_NEAR (c.field (before[0].region.sfz()), c.expected, 1.0e-4);
+        EXPECT_NEAR (c.field (before[1].region.sfz()), defaults, 1.0e-4);
+    }
+
+    const auto regions = sfz.parse ("<control> note_offset=2\n"
+                                    "<group> cutoff=500 sw_last=c2 amp_velcurve_64=0.5\n"
+                                    "<region> sample=a.wav key=60\n"
+                                    "<region> sample=b.wav key=62 volume=-3 cutoff=500\n"
+                                    "<region> sample=c.wav amp_velcurve_64=0.25\n"
+                                    "<region> sample=d.wav\n"
+                                    "<control> note_offset=3\n"
+                                    "<group> cutoff=500 sw_last=c2 amp_velcurve_64=0.5\n"
+                                    "<region> sample=e.wav");
+    ASSERT_EQ (regions.size(), 5u);
+    EXPECT_EQ (regions[0].region.sfzExtras, regions[1].region.sfzExtras);
+    EXPECT_NE (regions[1].region.sfzExtras, regions[2].region.sfzExtras);
+    EXPECT_FLOAT_EQ (regions[2].region.sfz().ampVelcurve[0].second, 0.25f);
+    EXPECT_FLOAT_EQ (regions[3].region.sfz().ampVelcurve[0].second, 0.5f);
+    EXPECT_EQ (regions[3].region.sfz().swLast, 38);
+    EXPECT_EQ (regions[4].region.sfz().swLast, 39);
+}
+
 TEST (SfzExtras, UsageCountsHonouredAndIgnoredOpcodesPerRegion)
 {
     SfzFixture sfz;
