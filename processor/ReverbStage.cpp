@@ -44,6 +44,7 @@ void ReverbStage::prepare (double sampleRate)
     settledFor = 0;
     quietFor = 0;
     resting = false;
+    starting = true;
 }
 
 juce::Reverb::Parameters ReverbStage::settingsFor (float roomSize, float mix) noexcept
@@ -65,6 +66,12 @@ void ReverbStage::process (float* left, float* right, int numSamples, float room
         settledFor = 0;
     settings = wanted;
     reverb.setParameters (settings);
+    if (starting)
+    {
+        reverb.settle();
+        settledFor = samplesToSettle;
+        starting = false;
+    }
 
     const bool settled = settledFor >= samplesToSettle;
 

@@ -36,6 +36,10 @@ private:
     int samplesToSettle = 0;
     int settledFor = 0;
 
+    // The first block after `prepare` starts at its settings: a glide from
+    // the reverb's own defaults would fade in whatever opens the playback.
+    bool starting = true;
+
     // How long the input has been silent and the tail inaudible.
     int samplesToFallQuiet = 0;
     int quietFor = 0;

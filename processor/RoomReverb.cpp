@@ -103,6 +103,12 @@ void RoomReverb::setParameters (const juce::Reverb::Parameters& p) noexcept
     feedback.setTargetValue (frozen ? 1.0f : p.roomSize * 0.28f + 0.7f);
 }
 
+void RoomReverb::settle() noexcept
+{
+    for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        value->setCurrentAndTargetValue (value->getTargetValue());
+}
+
 void RoomReverb::processStereo (float* left, float* right, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)

@@ -28,6 +28,9 @@ public:
     // The new settings are glided to over 10 ms.
     void setParameters (const juce::Reverb::Parameters& parameters) noexcept;
 
+    // Ends every glide at once where it was heading.
+    void settle() noexcept;
+
     void processStereo (float* left, float* right, int numSamples) noexcept;
 
 private:

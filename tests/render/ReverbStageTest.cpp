@@ -37,11 +37,25 @@ struct Comparison
     std::vector<bool> resting; // per block
 };
 
+juce::Reverb::Parameters plainSettings (float roomSize, float mix)
+{
+    juce::Reverb::Parameters p;
+    p.roomSize = roomSize;
+    p.damping = 0.5f;
+    p.wetLevel = mix;
+    p.dryLevel = 1.0f;
+    p.width = 1.0f;
+    return p;
+}
+
 Comparison run (const std::vector<Block>& programme, float roomSize)
 {
     ReverbStage stage;
     stage.prepare (rate);
+    // The stage starts at its first block's settings, with no glide to them:
+    // JUCE's reverb does so when its rate is set after its settings.
     juce::Reverb plain;
+    plain.setParameters (plainSettings (roomSize, programme.front().mix));
     plain.setSampleRate (rate);
 
     juce::Random random (7);
@@ -61,13 +75,7 @@ Comparison run (const std::vector<Block>& programme, float roomSize)
         stage.process (l, r, blockSize, roomSize, block.mix);
         result.resting.push_back (stage.isResting());
 
-        juce::Reverb::Parameters p;
-        p.roomSize = roomSize;
-        p.damping = 0.5f;
-        p.wetLevel = block.mix;
-        p.dryLevel = 1.0f;
-        p.width = 1.0f;
-        plain.setParameters (p);
+        plain.setParameters (plainSettings (roomSize, block.mix));
         plain.processStereo (pl, pr, blockSize);
 
         for (int i = 0; i < blockSize; ++i)
@@ -130,4 +138,25 @@ TEST (ReverbStage, AMixOfZeroGivesTheDryPathBitForBit)
 
     EXPECT_EQ (firstDifferingBlock (c), -1);
     EXPECT_TRUE (c.resting[25]) << "left out once the mix has settled at 0";
+}
+
+TEST (ReverbStage, WhatOpensThePlaybackSoundsAtItsFullLevelFromTheFirstSample)
+{
+    // No fade-in from the reverb's own defaults after `prepare`, at either
+    // mix, nor after a second `prepare`.
+    for (const float mix : { 0.0f, 0.3f })
+    {
+        ReverbStage stage;
+        for (int round = 0; round < 2; ++round)
+        {
+            stage.prepare (rate);
+            std::vector<float> l ((size_t) blockSize, 0.25f), r ((size_t) blockSize, 0.25f);
+            stage.process (l.data(), r.data(), blockSize, 0.5f, mix);
+            // The first sample has no tail yet: the dry path alone, doubled.
+            EXPECT_EQ (l[0], 0.5f) << "mix " << mix << ", round " << round;
+            if (mix == 0.0f)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ (l[(size_t) i], 0.5f) << "sample " << i;
+        }
+    }
 }
