@@ -4,6 +4,7 @@
 #include "ControllerCurves.h"
 #include "RegionChoice.h"
 #include "SampleReader.h"
+#include "SincKernel.h"
 #include "banks/SfzCurves.h"
 
 #include <algorithm>
@@ -169,6 +170,8 @@ OrchestraVoice::OrchestraVoice (const std::atomic<float>* attackScaleToFollow,
     transpose (transposeToFollow),
     interpolation (interpolationToUse)
 {
+    if (interpolation == Interpolation::sinc)
+        SincKernel::table();
 }
 
 void OrchestraVoice::assign (const Region& region,

@@ -65,12 +65,14 @@ std::array<SincKernel::Phase, SincKernel::phases> buildTable()
     return rows;
 }
 
-// Built while the program (or plug-in) loads, never on the audio thread.
-const std::array<SincKernel::Phase, SincKernel::phases> rows = buildTable();
 } // namespace
 
 const SincKernel::Phase* SincKernel::table() noexcept
 {
+    // Built when the first voice that reads by this kernel is made (never on
+    // the audio thread), not at every start: a player that never uses it
+    // would pay a millisecond of start-up for it.
+    static const std::array<Phase, phases> rows = buildTable();
     return rows.data();
 }
 } // namespace quenvar
