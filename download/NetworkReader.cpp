@@ -16,6 +16,26 @@ bool asked (const StopQuery& shouldStop)
     return shouldStop != nullptr && shouldStop();
 }
 
+// The web transport's library is opened on the first download, not at every
+// start. Where it cannot be opened the download fails as one that reached no
+// server; JUCE would otherwise call through its missing functions.
+bool webTransportPresent()
+{
+#if JUCE_LOAD_CURL_SYMBOLS_LAZILY
+    static const bool present = []
+    {
+        juce::DynamicLibrary library;
+        for (auto name : { "libcurl.so", "libcurl.so.4", "libcurl.so.3" })
+            if (library.open (name))
+                return library.getFunction ("curl_multi_init") != nullptr;
+        return false;
+    }();
+    return present;
+#else
+    return true;
+#endif
+}
+
 double now()
 {
     return juce::Time::getMillisecondCounterHiRes();
@@ -172,6 +192,12 @@ std::unique_ptr<juce::InputStream> NetworkReader::open()
         auto file = url.getLocalFile().createInputStream();
         publishAnswer (file != nullptr, 0, file != nullptr ? file->getTotalLength() : -1);
         return file;
+    }
+
+    if (! webTransportPresent())
+    {
+        publishAnswer (false, 0, -1);
+        return nullptr;
     }
 
     auto web = std::make_unique<juce::WebInputStream> (url, false);
