@@ -23,8 +23,10 @@ public:
     // Whether the last block left the room out.
     bool isResting() const noexcept { return resting; }
 
-private:
+    // The reverb's settings at a room size and mix.
     static juce::Reverb::Parameters settingsFor (float roomSize, float mix) noexcept;
+
+private:
     void rest() noexcept;
     void followTail (const float* left, const float* right, int numSamples, bool silentInput) noexcept;
 

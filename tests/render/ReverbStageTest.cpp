@@ -37,17 +37,6 @@ struct Comparison
     std::vector<bool> resting; // per block
 };
 
-juce::Reverb::Parameters plainSettings (float roomSize, float mix)
-{
-    juce::Reverb::Parameters p;
-    p.roomSize = roomSize;
-    p.damping = 0.5f;
-    p.wetLevel = mix;
-    p.dryLevel = 1.0f;
-    p.width = 1.0f;
-    return p;
-}
-
 Comparison run (const std::vector<Block>& programme, float roomSize)
 {
     ReverbStage stage;
@@ -55,7 +44,7 @@ Comparison run (const std::vector<Block>& programme, float roomSize)
     // The stage starts at its first block's settings, with no glide to them:
     // JUCE's reverb does so when its rate is set after its settings.
     juce::Reverb plain;
-    plain.setParameters (plainSettings (roomSize, programme.front().mix));
+    plain.setParameters (ReverbStage::settingsFor (roomSize, programme.front().mix));
     plain.setSampleRate (rate);
 
     juce::Random random (7);
@@ -75,7 +64,7 @@ Comparison run (const std::vector<Block>& programme, float roomSize)
         stage.process (l, r, blockSize, roomSize, block.mix);
         result.resting.push_back (stage.isResting());
 
-        plain.setParameters (plainSettings (roomSize, block.mix));
+        plain.setParameters (ReverbStage::settingsFor (roomSize, block.mix));
         plain.processStereo (pl, pr, blockSize);
 
         for (int i = 0; i < blockSize; ++i)
