@@ -17,9 +17,9 @@ namespace quenvar
 // Shorter kernels either dull that band or leave images near -75 dB, no
 // better than the cubic's on a recording played far above its pitch.
 //
-// The weights are tabulated once, at load time, at 256 fractions of a frame,
-// with the step to the next fraction, so a read interpolates between two
-// table rows and the position's fraction is followed to 2^-32 of a frame.
+// The weights are tabulated once, at 256 fractions of a frame, with the
+// step to the next fraction, so a read interpolates between two table rows
+// and the position's fraction is followed to 2^-32 of a frame.
 // Every row sums to exactly one, so a constant recording reads as itself.
 struct SincKernel
 {
@@ -39,7 +39,8 @@ struct SincKernel
     static float apply (const int16_t* window, uint32_t fraction) noexcept { return sum (window, fraction); }
     static float apply (const float* window, uint32_t fraction) noexcept { return sum (window, fraction); }
 
-    // The rows, built before the program's first use of them.
+    // The rows, built on first use. A voice that reads by this kernel asks
+    // for them when it is made, so the audio thread finds them built.
     static const Phase* table() noexcept;
 
 private:
