@@ -311,6 +311,7 @@ void OrchestraVoice::followChannel() noexcept
     if (channel == nullptr || playing.region == nullptr)
         return;
 
+    playing.channelChangesFollowed = channel->changeCount();
     playing.modulation.followChannel (channel);
     playing.controllerGain.setTarget (controllerGainTarget());
 
@@ -337,6 +338,14 @@ void OrchestraVoice::followChannel() noexcept
         cents = channel->pitchOffsetCents();
     }
     playing.pitchWheelSemitones = (float) ((cents + effect.cents) / 100.0);
+}
+
+// Everything followChannel works out comes from the channel's values and
+// the note's own, so while no message arrives it would only repeat itself.
+void OrchestraVoice::followChannelChanges() noexcept
+{
+    if (playing.channel != nullptr && playing.channel->changeCount() != playing.channelChangesFollowed)
+        followChannel();
 }
 
 void OrchestraVoice::updatePitchRatio() noexcept
@@ -516,7 +525,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
             return;
     }
 
-    followChannel();
+    followChannelChanges();
     updatePitchRatio();
     envelope.setAttackScale (attackScale->load());
 

@@ -45,6 +45,15 @@ int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& positio
     const Fixed paired = std::min (end, toFixed (r.length - 1));
 
     Fixed pos = position;
+    // Nearly every run lies wholly before the loop's end: one read, with
+    // none of the wrapping and splitting below.
+    if (pos < paired && (Fixed) (count - 1) * step < paired - pos)
+    {
+        interpolate (frames, r.length, pos, step, out, count);
+        position = pos + (Fixed) count * step;
+        return count;
+    }
+
     int done = 0;
     while (done < count)
     {
