@@ -1,6 +1,7 @@
 #include "VoiceFilter.h"
 
 #include "ControlMath.h"
+#include "CutoffAngles.h"
 #include "VectorUnits.h"
 
 #include <algorithm>
@@ -64,32 +65,7 @@ void VoiceFilter::setResponse (float cutoffCents, float resonanceCb, double samp
         setCoefficients (cutoffCents, resonanceCb, sampleRate, response);
 }
 
-// The same work compiled with fused multiply-adds, which halve the depth of
-// the polynomials the voice waits on at every control block.
-__attribute__ ((target ("avx2,fma"))) void VoiceFilter::setInBlocks (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
-{
-    setCoefficients (cutoffCents, resonanceCb, sampleRate, response);
-    prepareBlocks();
-}
-
-inline void VoiceFilter::setCoefficients (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
-{
-    // 2 pi cutoffHz / rate, in double precision without a library call
-    // or a division: one power of two, its constant factor folded in.
-    if (sampleRate != omegaRate)
-    {
-        omegaRate = sampleRate;
-        log2OmegaAtZeroCents = std::log2 (twoPi * zeroCentsHz / sampleRate);
-    }
-    const double omega = std::min (ControlMath::exp2 (std::max (cutoffCents, lowestCents) * (1.0 / 1200.0) + log2OmegaAtZeroCents), twoPi * highestFraction);
-
-    if (response == Response::lowpass1Pole || response == Response::highpass1Pole)
-        setOnePole (response, omega);
-    else
-        setTwoPole (response, omega, std::max (resonanceCb, 0.0f));
-}
-
-__attribute__ ((target ("avx2,fma"))) void VoiceFilter::prepareBlocks() noexcept
+__attribute__ ((target ("avx2,fma"))) inline void VoiceFilter::prepareBlocks() noexcept
 {
     constexpr int n = blockSize;
     static_assert (n == 8);
@@ -131,7 +107,45 @@ __attribute__ ((target ("avx2,fma"))) void VoiceFilter::prepareBlocks() noexcept
     weigh (4, last, lastBefore1, lastBefore2);
 }
 
-inline void VoiceFilter::setTwoPole (Response response, double omega, double resonanceCb) noexcept
+// The same work compiled with fused multiply-adds, which halve the depth of
+// the polynomials the voice waits on at every control block.
+__attribute__ ((target ("avx2,fma"))) void VoiceFilter::setInBlocks (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
+{
+    setCoefficients (cutoffCents, resonanceCb, sampleRate, response);
+    prepareBlocks();
+}
+
+inline void VoiceFilter::setCoefficients (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
+{
+    // 2 pi cutoffHz / rate, in double precision without a library call
+    // or a division: one power of two, its constant factor folded in.
+    if (sampleRate != omegaRate)
+    {
+        omegaRate = sampleRate;
+        log2OmegaAtZeroCents = std::log2 (twoPi * zeroCentsHz / sampleRate);
+    }
+    const double log2Omega = std::max (cutoffCents, lowestCents) * (1.0 / 1200.0) + log2OmegaAtZeroCents;
+    // The table covers every angle but those held at the top of the range
+    // (and the lowest cutoffs at rates above 384 kHz).
+    CutoffAngles::Angle angle;
+    if (CutoffAngles::covers (log2Omega))
+    {
+        angle = CutoffAngles::at (log2Omega);
+    }
+    else
+    {
+        const double omega = std::min (ControlMath::exp2 (log2Omega), twoPi * highestFraction);
+        const auto [sine, cosine] = ControlMath::sineCosine (omega);
+        angle = { omega, sine, cosine };
+    }
+
+    if (response == Response::lowpass1Pole || response == Response::highpass1Pole)
+        setOnePole (response, angle.angle);
+    else
+        setTwoPole (response, angle.sine, angle.cosine, std::max (resonanceCb, 0.0f));
+}
+
+inline void VoiceFilter::setTwoPole (Response response, double sine, double cosine, double resonanceCb) noexcept
 {
     // The resonance mostly stays put while the cutoff moves.
     if (resonanceCb != qResonance)
@@ -141,7 +155,6 @@ inline void VoiceFilter::setTwoPole (Response response, double omega, double res
         passbandGain = std::sqrt (unresonantQ / q);
         halfInverseQ = 0.5 / q;
     }
-    const auto [sine, cosine] = ControlMath::sineCosine (omega);
     const double alpha = sine * halfInverseQ;
     // Every coefficient is divided by a0: one division, then multiplies.
     const double inverseA0 = 1.0 / (1.0 + alpha);

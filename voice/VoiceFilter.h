@@ -46,10 +46,10 @@ private:
     // Inlined into both versions of the per-block work: one for any
     // x86-64, one with AVX2 and fused multiply-adds.
     __attribute__ ((always_inline)) void setCoefficients (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
-    __attribute__ ((always_inline)) void setTwoPole (Response response, double omega, double resonanceCb) noexcept;
+    __attribute__ ((always_inline)) void setTwoPole (Response response, double sine, double cosine, double resonanceCb) noexcept;
     __attribute__ ((always_inline)) void setOnePole (Response response, double omega) noexcept;
     void setInBlocks (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
-    void prepareBlocks() noexcept;
+    __attribute__ ((always_inline)) void prepareBlocks() noexcept;
     void processSerially (float* samples, int numSamples) noexcept;
     void processInBlocks (float* samples, int numSamples) noexcept;
 
