@@ -14,6 +14,10 @@ public:
     // The value for the coming block (-1..1), then advances by `numSamples`.
     float next (int numSamples) noexcept;
 
+    // Advances by `numSamples` without working out a value nothing reads:
+    // the value is a function of the time alone.
+    void skip (int numSamples) noexcept { elapsed += numSamples; }
+
 private:
     double delaySamples = 0.0;
     double cyclesPerSample = 0.0;

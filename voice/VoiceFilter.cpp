@@ -208,14 +208,15 @@ void VoiceFilter::process (float* samples, int numSamples) noexcept
     if (bypassed)
         return;
 
+    int done = 0;
     if (VectorUnits::haveAvx2())
     {
-        const int whole = numSamples - numSamples % blockSize;
-        processInBlocks (samples, whole);
-        samples += whole;
-        numSamples -= whole;
+        done = numSamples & ~(blockSize - 1);
+        processInBlocks (samples, done);
     }
-    processSerially (samples, numSamples);
+    // Control blocks are whole runs of eight: nothing is left over.
+    if (done < numSamples)
+        processSerially (samples + done, numSamples - done);
 
     // Denormals would slow a silent tail to a crawl.
     if (std::abs (y1) < 1e-20)

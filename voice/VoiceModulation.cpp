@@ -103,8 +103,17 @@ float VoiceModulation::nextEnvelope (int numSamples) noexcept
 double VoiceModulation::nextControlBlock (int numSamples) noexcept
 {
     const float envelope = nextEnvelope (numSamples);
-    const float mod = modLfo.next (numSamples);
-    const float vibrato = vibLfo.next (numSamples);
+    // An LFO that nothing follows only keeps time (its depths may become
+    // non-zero later, through a controller).
+    const auto valueOf = [numSamples] (Lfo& lfo, bool heard)
+    {
+        if (heard)
+            return lfo.next (numSamples);
+        lfo.skip (numSamples);
+        return 0.0f;
+    };
+    const float mod = valueOf (modLfo, modLfoToPitch != 0.0f || modLfoToCutoff != 0.0f || modLfoToVolume != 0.0f);
+    const float vibrato = valueOf (vibLfo, vibLfoToPitch != 0.0f);
 
     if (filterMoves)
         updateFilter (cutoffCents + envelope * modEnvToCutoff + mod * modLfoToCutoff);
@@ -127,12 +136,7 @@ double VoiceModulation::nextControlBlock (int numSamples) noexcept
 void VoiceModulation::skip (int numSamples) noexcept
 {
     modEnvelope.next (numSamples);
-    modLfo.next (numSamples);
-    vibLfo.next (numSamples);
-}
-
-void VoiceModulation::filterRun (float* samples, int numSamples) noexcept
-{
-    filter.process (samples, numSamples);
+    modLfo.skip (numSamples);
+    vibLfo.skip (numSamples);
 }
 } // namespace quenvar

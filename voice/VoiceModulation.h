@@ -54,7 +54,7 @@ public:
     void skip (int numSamples) noexcept;
 
     // Filters a run in place.
-    void filterRun (float* samples, int numSamples) noexcept;
+    void filterRun (float* samples, int numSamples) noexcept { filter.process (samples, numSamples); }
 
     // The modulation LFO's gain over the current control block: sample i
     // of its n is at from + (to - from) * (i + 1) / n. The voice folds it
