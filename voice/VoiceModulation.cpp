@@ -72,6 +72,7 @@ void VoiceModulation::followChannel (const ChannelState* channel) noexcept
     pitchMoves = modEnvToPitch != 0.0f || modLfoToPitch != 0.0f || vibLfoToPitch != 0.0f;
     filterMoves = modEnvToCutoff != 0.0f || modLfoToCutoff != 0.0f;
     volumeMoves = modLfoToVolume != 0.0f;
+    modLfoHeard = modLfoToPitch != 0.0f || modLfoToCutoff != 0.0f || volumeMoves;
     if (! volumeMoves)
         volumeFrom = volumeTo = 1.0f;
 
@@ -112,7 +113,7 @@ double VoiceModulation::nextControlBlock (int numSamples) noexcept
         lfo.skip (numSamples);
         return 0.0f;
     };
-    const float mod = valueOf (modLfo, modLfoToPitch != 0.0f || modLfoToCutoff != 0.0f || modLfoToVolume != 0.0f);
+    const float mod = valueOf (modLfo, modLfoHeard);
     const float vibrato = valueOf (vibLfo, vibLfoToPitch != 0.0f);
 
     if (filterMoves)

@@ -84,6 +84,8 @@ private:
     float cutoffCents = VoiceFilter::openCents, resonanceCb = 0.0f;
     float attenuationGain = 1.0f;
     bool pitchMoves = false, filterMoves = false, volumeMoves = false;
+    // Whether anything follows the modulation LFO.
+    bool modLfoHeard = false;
     // Once the filter runs it keeps running for the note: switching it off
     // and on again would click.
     bool filterRunning = false;
