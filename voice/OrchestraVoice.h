@@ -114,7 +114,7 @@ private:
     int countedRunLength (int wanted) const noexcept;
     // Samples read, shaped and mixed together: the longest run.
     static constexpr int runLength = 64;
-    bool mixRun (float* run, int count, float* left, float* right) noexcept;
+    bool mixRun (float* run, int count, VoiceModulation::VolumeRamp volume, float* left, float* right) noexcept;
 
     struct Assignment
     {

@@ -82,13 +82,17 @@ void VoiceModulation::followChannel (const ChannelState* channel) noexcept
         updateFilter (cutoffCents);
 }
 
-void VoiceModulation::updateFilter (float cents) noexcept
+void VoiceModulation::updateFilter (float cents, bool ahead) noexcept
 {
     if (std::abs (cents - filterSetCents) < cutoffTolerance && resonanceCb == filterSetResonance)
         return;
     filterSetCents = cents;
     filterSetResonance = resonanceCb;
-    filter.setResponse (cents, resonanceCb, sampleRate, filterRunning, synthesis->filterResponse);
+    // Only a moving cutoff is set ahead, and a moving filter always runs.
+    if (ahead)
+        filter.setNextResponse (cents, resonanceCb, sampleRate, synthesis->filterResponse);
+    else
+        filter.setResponse (cents, resonanceCb, sampleRate, filterRunning, synthesis->filterResponse);
     filterRunning = ! filter.isBypassed();
 }
 
@@ -101,7 +105,7 @@ float VoiceModulation::nextEnvelope (int numSamples) noexcept
     return attacking ? Sf2Modulation::convex (level) : level;
 }
 
-double VoiceModulation::nextControlBlock (int numSamples) noexcept
+double VoiceModulation::nextControlBlock (int numSamples, bool ahead) noexcept
 {
     const float envelope = nextEnvelope (numSamples);
     // An LFO that nothing follows only keeps time (its depths may become
@@ -117,7 +121,7 @@ double VoiceModulation::nextControlBlock (int numSamples) noexcept
     const float vibrato = valueOf (vibLfo, vibLfoToPitch != 0.0f);
 
     if (filterMoves)
-        updateFilter (cutoffCents + envelope * modEnvToCutoff + mod * modLfoToCutoff);
+        updateFilter (cutoffCents + envelope * modEnvToCutoff + mod * modLfoToCutoff, ahead);
 
     if (volumeMoves)
     {

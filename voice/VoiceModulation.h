@@ -47,7 +47,13 @@ public:
 
     // Advances envelope and LFOs over the next control block, sets the
     // filter and the volume ramp for it, and returns the pitch factor.
-    double nextControlBlock (int numSamples) noexcept;
+    // Ahead: the block before it is still to be filtered, so the filter
+    // keeps its response until startNextBlock (the volume ramp is the new
+    // block's at once).
+    double nextControlBlock (int numSamples, bool ahead = false) noexcept;
+
+    // The filter takes the response worked out ahead.
+    void startNextBlock() noexcept { filter.startNextBlock(); }
 
     // Advances envelope and LFOs without moving anything (a block rendered
     // while nothing depends on them).
@@ -67,7 +73,7 @@ public:
     VolumeRamp volumeRamp() const noexcept { return { volumeFrom, volumeTo }; }
 
 private:
-    void updateFilter (float cutoffCents) noexcept;
+    void updateFilter (float cutoffCents, bool ahead = false) noexcept;
     float nextEnvelope (int numSamples) noexcept;
 
     const RegionSynthesis* synthesis = nullptr;
