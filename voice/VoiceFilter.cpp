@@ -1,7 +1,6 @@
 #include "VoiceFilter.h"
 
 #include "ControlMath.h"
-#include "CutoffAngles.h"
 #include "VectorUnits.h"
 
 #include <algorithm>
@@ -147,25 +146,13 @@ inline void VoiceFilter::setCoefficients (float cutoffCents, float resonanceCb, 
         omegaRate = sampleRate;
         log2OmegaAtZeroCents = std::log2 (twoPi * zeroCentsHz / sampleRate);
     }
-    const double log2Omega = std::max (cutoffCents, lowestCents) * (1.0 / 1200.0) + log2OmegaAtZeroCents;
-    // The table covers every angle but those held at the top of the range
-    // (and the lowest cutoffs at rates above 384 kHz).
-    CutoffAngles::Angle angle;
-    if (CutoffAngles::covers (log2Omega))
-    {
-        angle = CutoffAngles::at (log2Omega);
-    }
-    else
-    {
-        const double omega = std::min (ControlMath::exp2 (log2Omega), twoPi * highestFraction);
-        const auto [sine, cosine] = ControlMath::sineCosine (omega);
-        angle = { omega, sine, cosine };
-    }
+    const double omega = std::min (ControlMath::exp2 (std::max (cutoffCents, lowestCents) * (1.0 / 1200.0) + log2OmegaAtZeroCents), twoPi * highestFraction);
+    const auto [sine, cosine] = ControlMath::sineCosine (omega);
 
     if (response == Response::lowpass1Pole || response == Response::highpass1Pole)
-        setOnePole (response, angle.angle);
+        setOnePole (response, omega);
     else
-        setTwoPole (response, angle.sine, angle.cosine, std::max (resonanceCb, 0.0f));
+        setTwoPole (response, sine, cosine, std::max (resonanceCb, 0.0f));
 }
 
 inline void VoiceFilter::setTwoPole (Response response, double sine, double cosine, double resonanceCb) noexcept
