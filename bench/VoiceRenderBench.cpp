@@ -10,7 +10,8 @@
 // filter that runs; a further case switches that modulator off, so the
 // voice runs with no filter at all. A further case has every voice use the
 // synthesis model: a resonant filter swept by the modulation LFO and a
-// vibrato, so pitch, filter coefficients and LFOs move every control block.
+// vibrato, so pitch, filter coefficients and LFOs move every control block;
+// and the same filter swept by the LFO with no vibrato, the pitch steady.
 #include "platform/UserFolders.h"
 #include "processor/BankErrorText.h"
 #include "processor/QuenvarAudioProcessor.h"
@@ -83,16 +84,24 @@ juce::File loopedStereoBank()
 }
 
 // The saw with a resonant low-pass at about 270 Hz that the modulation LFO
-// sweeps an octave each way at 5 Hz, and a 30-cent vibrato at 6 Hz.
-juce::File filteredVibratoBank()
+// sweeps an octave each way at 5 Hz, with a 30-cent vibrato at 6 Hz or
+// without one.
+juce::File filteredBank (bool vibrato)
 {
     using W = test::Sf2Writer;
     W sf2;
     const int saw = sf2.addSample (test::sawTable (44100, 100.0, 0.2f), 44100, 60, 0, 44100);
-    const int instrument = sf2.addInstrument ("Saw", { { W::gen (34, -32768), W::gen (38, 3986), W::gen (54, 1), W::gen (sf2::initialFilterFc, 6000), W::gen (sf2::initialFilterQ, 100), W::gen (sf2::freqModLFO, -851), W::gen (sf2::modLfoToFilterFc, 1200), W::gen (sf2::freqVibLFO, -535), W::gen (sf2::vibLfoToPitch, 30), W::sample (saw) } });
+    W::Zone zone { W::gen (34, -32768), W::gen (38, 3986), W::gen (54, 1), W::gen (sf2::initialFilterFc, 6000), W::gen (sf2::initialFilterQ, 100), W::gen (sf2::freqModLFO, -851), W::gen (sf2::modLfoToFilterFc, 1200) };
+    if (vibrato)
+    {
+        zone.push_back (W::gen (sf2::freqVibLFO, -535));
+        zone.push_back (W::gen (sf2::vibLfoToPitch, 30));
+    }
+    zone.push_back (W::sample (saw));
+    const int instrument = sf2.addInstrument ("Saw", { zone });
     sf2.addPreset ("Saw", 0, 0, { { W::instrument (instrument) } });
 
-    const auto file = platform::profileFolder().getChildFile ("FilteredSaw.sf2");
+    const auto file = platform::profileFolder().getChildFile (vibrato ? "FilteredVibratoSaw.sf2" : "FilteredSaw.sf2");
     sf2.writeTo (file);
     return file;
 }
@@ -196,7 +205,14 @@ void voicesAloneAsStereoNotes (benchmark::State& state)
 void voicesAloneFilteredWithVibrato (benchmark::State& state)
 {
     const int voices = (int) state.range (0);
-    Rig rig (voices, voices, filteredVibratoBank());
+    Rig rig (voices, voices, filteredBank (true));
+    renderVoicesAlone (state, rig, voices);
+}
+
+void voicesAloneFilteredByLfo (benchmark::State& state)
+{
+    const int voices = (int) state.range (0);
+    Rig rig (voices, voices, filteredBank (false));
     renderVoicesAlone (state, rig, voices);
 }
 
@@ -217,7 +233,8 @@ BENCHMARK (processBlockWithVoices)->ArgName ("voices")->ArgsProduct ({ voiceCoun
 BENCHMARK (voicesAlone)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
 BENCHMARK (voicesAloneWithoutFilter)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
 BENCHMARK (voicesAloneAsStereoNotes)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
-BENCHMARK (voicesAloneFilteredWithVibrato)->ArgName ("voices")->ArgsProduct ({ voiceCounts }); // filter + LFO active
+BENCHMARK (voicesAloneFilteredWithVibrato)->ArgName ("voices")->ArgsProduct ({ voiceCounts });
+BENCHMARK (voicesAloneFilteredByLfo)->ArgName ("voices")->ArgsProduct ({ voiceCounts }); // filter + LFO active
 
 namespace
 {

@@ -107,6 +107,7 @@ void ChannelState::resetAllControllers() noexcept
     pressure.store (0, relaxed);
     for (auto& value : polyPressures)
         value.store (0, relaxed);
+    changed();
 }
 
 void ChannelState::controllerChanged (int number, int value) noexcept
@@ -146,12 +147,14 @@ void ChannelState::controllerChanged (int number, int value) noexcept
         default:
             break;
     }
+    changed();
 }
 
 void ChannelState::polyPressureChanged (int note, int value) noexcept
 {
     if (note >= 0 && note < 128)
         polyPressures[(size_t) note].store ((uint8_t) clamp7 (value), relaxed);
+    changed();
 }
 
 int ChannelState::controller (int number) const noexcept

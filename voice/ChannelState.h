@@ -39,8 +39,16 @@ public:
     void resetAllControllers() noexcept;
 
     void controllerChanged (int number, int value) noexcept;
-    void pitchWheelMoved (int value) noexcept { wheel.store ((int16_t) clamp14 (value), relaxed); }
-    void channelPressureChanged (int value) noexcept { pressure.store ((uint8_t) clamp7 (value), relaxed); }
+    void pitchWheelMoved (int value) noexcept
+    {
+        wheel.store ((int16_t) clamp14 (value), relaxed);
+        changed();
+    }
+    void channelPressureChanged (int value) noexcept
+    {
+        pressure.store ((uint8_t) clamp7 (value), relaxed);
+        changed();
+    }
     void polyPressureChanged (int note, int value) noexcept;
 
     int controller (int number) const noexcept;
@@ -66,6 +74,11 @@ public:
     int lastNrpnNumber() const noexcept { return nrpnNumber.load (relaxed); }
     int lastNrpnValue() const noexcept { return nrpnValue.load (relaxed); }
 
+    // Counts the messages the channel has taken (any value may have moved
+    // with each), so a voice that has followed the channel at one count
+    // knows that nothing it reads has moved while the count stays.
+    uint32_t changeCount() const noexcept { return changes.load (relaxed); }
+
 private:
     static constexpr auto relaxed = std::memory_order_relaxed;
     enum class Selected : uint8_t
@@ -74,6 +87,8 @@ private:
         registered,
         nonRegistered
     };
+
+    void changed() noexcept { changes.store (changes.load (relaxed) + 1, relaxed); }
 
     static int clamp7 (int value) noexcept { return value < 0 ? 0 : (value > 127 ? 127 : value); }
     static int clamp14 (int value) noexcept { return value < 0 ? 0 : (value > 16383 ? 16383 : value); }
@@ -96,5 +111,6 @@ private:
     std::array<std::atomic<int16_t>, 3> registered;
     std::atomic<int> nrpnNumber { noParameter };
     std::atomic<int> nrpnValue { 0 };
+    std::atomic<uint32_t> changes { 0 };
 };
 } // namespace quenvar

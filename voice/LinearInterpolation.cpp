@@ -152,23 +152,25 @@ __attribute__ ((target ("avx2"))) void readGathered (const int16_t* samples, Fix
 
 void LinearInterpolation::readVectorised (const int16_t* samples, int32_t length, Fixed position, Fixed step, float* out, int count) noexcept
 {
-    const int whole = count - count % lanes;
-    if (whole > 0)
-    {
-        // The windows of the last stride (`span` + 1 frames from its first)
-        // must lie within the recording.
-        const Fixed lastStride = position + (Fixed) (whole - lanes) * step;
-        const auto windowsEnd = [lastStride] (int span)
-        { return (lastStride >> 32) + span + 1; };
-        constexpr Fixed frame = (Fixed) 1 << 32;
-        if (step <= frame && windowsEnd (8) <= length)
-            readWindows<8> (samples, position, step, out, whole);
-        else if (step <= 2 * frame && windowsEnd (16) <= length)
-            readWindows<16> (samples, position, step, out, whole);
-        else
-            readGathered (samples, position, step, out, whole);
-    }
+    const int whole = count & ~(lanes - 1);
+    // What is left past the last whole stride first, so that the strides
+    // are the last work (control blocks leave nothing over).
     if (whole < count)
         readSerially (samples, position + (Fixed) whole * step, step, out + whole, count - whole);
+    if (whole == 0)
+        return;
+
+    // The windows of the last stride (`span` + 1 frames from its first)
+    // must lie within the recording.
+    const Fixed lastStride = position + (Fixed) (whole - lanes) * step;
+    const auto windowsEnd = [lastStride] (int span)
+    { return (lastStride >> 32) + span + 1; };
+    constexpr Fixed frame = (Fixed) 1 << 32;
+    if (step <= frame && windowsEnd (8) <= length)
+        readWindows<8> (samples, position, step, out, whole);
+    else if (step <= 2 * frame && windowsEnd (16) <= length)
+        readWindows<16> (samples, position, step, out, whole);
+    else
+        readGathered (samples, position, step, out, whole);
 }
 } // namespace quenvar

@@ -311,6 +311,7 @@ void OrchestraVoice::followChannel() noexcept
     if (channel == nullptr || playing.region == nullptr)
         return;
 
+    playing.channelChangesFollowed = channel->changeCount();
     playing.modulation.followChannel (channel);
     playing.controllerGain.setTarget (controllerGainTarget());
 
@@ -337,6 +338,14 @@ void OrchestraVoice::followChannel() noexcept
         cents = channel->pitchOffsetCents();
     }
     playing.pitchWheelSemitones = (float) ((cents + effect.cents) / 100.0);
+}
+
+// Everything followChannel works out comes from the channel's values and
+// the note's own, so while no message arrives it would only repeat itself.
+void OrchestraVoice::followChannelChanges() noexcept
+{
+    if (playing.channel != nullptr && playing.channel->changeCount() != playing.channelChangesFollowed)
+        followChannel();
 }
 
 void OrchestraVoice::updatePitchRatio() noexcept
@@ -431,12 +440,11 @@ void OrchestraVoice::fadeOutFrom (OrchestraVoice& taken, double seconds) noexcep
 // the way. The moving gains are gathered per sample into one array first,
 // so the adding is a plain multiply-add the compiler vectorises; while
 // nothing moves it is a single gain per side.
-bool OrchestraVoice::mixRun (float* run, int count, float* left, float* right) noexcept
+bool OrchestraVoice::mixRun (float* run, int count, VoiceModulation::VolumeRamp volume, float* left, float* right) noexcept
 {
     auto& envelope = playing.envelope;
     auto& controllerGain = playing.controllerGain;
     const float noteGain = playing.velocityGain * playing.regionGain / 32768.0f;
-    const auto volume = playing.modulation.volumeRamp();
     const bool panMoves = playing.leftPan.isRamping() || playing.rightPan.isRamping();
     const float leftGain = playing.leftPan.getTarget(), rightGain = playing.rightPan.getTarget();
 
@@ -516,7 +524,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
             return;
     }
 
-    followChannel();
+    followChannelChanges();
     updatePitchRatio();
     envelope.setAttackScale (attackScale->load());
 
@@ -542,23 +550,39 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
 
     static_assert (VoiceModulation::controlBlock <= runLength);
     float run[runLength];
+    double step = playing.pitchRatio;
+    // Whether the coming block's control was worked out ahead.
+    bool controlled = false;
     for (int done = 0; done < numSamples;)
     {
         const int wanted = countedRunLength (std::min (length, numSamples - done));
-        const double step = moving ? updateControl (wanted) : playing.pitchRatio;
+        if (moving && ! controlled)
+            step = updateControl (wanted);
+        const auto volume = modulation.volumeRamp();
         const fixedpoint::Fixed before = playing.position;
         const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, fixedpoint::toFixed (step), run, wanted, interpolation);
         if (playing.passesLeft > 1 && playing.position < before)
             --playing.passesLeft;
-        modulation.filterRun (run, got);
 
-        const bool sounding = mixRun (run, got, left + done, right != nullptr ? right + done : nullptr);
+        // The next block's control (LFOs, envelope, the filter's response)
+        // depends on nothing this block still does, so it is worked out
+        // before this block is filtered: its long chain of dependent steps
+        // then overlaps the filtering and mixing instead of holding the next
+        // block up. The filter keeps this block's response until told.
+        const int following = std::min (length, numSamples - done - wanted);
+        controlled = moving && following > 0 && got == wanted && playing.passesLeft <= 1;
+        const double nextStep = controlled ? playing.pitchRatio * modulation.nextControlBlock (following, true) : step;
+
+        modulation.filterRun (run, got);
+        const bool sounding = mixRun (run, got, volume, left + done, right != nullptr ? right + done : nullptr);
+        modulation.startNextBlock();
         if (! sounding || got < wanted)
         {
             stopImmediately();
             return;
         }
         done += got;
+        step = nextStep;
     }
 }
 } // namespace quenvar

@@ -104,6 +104,8 @@ private:
     void prepareGains (const Region& chosen, float velocity) noexcept;
     void updatePitchRatio() noexcept;
     void followChannel() noexcept;
+    // Follows the channel if a message has reached it since the last time.
+    void followChannelChanges() noexcept;
     void placePan (float pan) noexcept;
     float controllerGainTarget() const noexcept;
     // The step through the recording for the next control block of
@@ -112,7 +114,7 @@ private:
     int countedRunLength (int wanted) const noexcept;
     // Samples read, shaped and mixed together: the longest run.
     static constexpr int runLength = 64;
-    bool mixRun (float* run, int count, float* left, float* right) noexcept;
+    bool mixRun (float* run, int count, VoiceModulation::VolumeRamp volume, float* left, float* right) noexcept;
 
     struct Assignment
     {
@@ -133,6 +135,8 @@ private:
         std::shared_ptr<SF2File> bank;
         uint64_t noteSerial = 0;
         const ChannelState* channel = nullptr;
+        // The channel's change count when the voice last followed it.
+        uint32_t channelChangesFollowed = 0;
         int note = 60;
         float velocity = 1.0f;
         // Frames into the recording, in the reader's fixed point: kept so

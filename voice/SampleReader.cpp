@@ -32,17 +32,30 @@ void interpolate (Frames<true> frames, int32_t, Fixed position, Fixed step, floa
     }
 }
 
-template <bool deep>
-int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& position, Fixed step, float* out, int count)
+// Where a read stops (the loop's end while looping, else the recording's)
+// and from where on a frame has no next one to interpolate towards (the
+// recording's last frame: a loop that ends there holds its last frame
+// rather than lean towards the loop start).
+struct Ends
 {
-    // Where the read wraps (looping) or stops, and from where on a frame has
-    // no next one to interpolate towards (the recording's last frame: a loop
-    // that ends there holds its last frame rather than lean towards the
-    // loop start).
+    Fixed end, paired;
+};
+
+inline Ends endsOf (const Region& r, bool looping)
+{
     const Fixed end = toFixed (looping ? r.loopEnd : r.length);
+    return { end, std::min (end, toFixed (r.length - 1)) };
+}
+
+// A read that meets an end on the way: split into runs, wrapped into the
+// loop or stopped. Kept apart from the plain read, whose work per control
+// block stays a few instructions.
+template <bool deep>
+__attribute__ ((noinline)) int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& position, Fixed step, float* out, int count)
+{
+    const auto [end, paired] = endsOf (r, looping);
     const Fixed loopStart = toFixed (r.loopStart);
     const Fixed loopLength = end - loopStart;
-    const Fixed paired = std::min (end, toFixed (r.length - 1));
 
     Fixed pos = position;
     int done = 0;
@@ -71,6 +84,22 @@ int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& positio
     position = pos;
     return done;
 }
+
+template <bool deep>
+inline int readFrames (const Region& r, Frames<deep> frames, bool looping, Fixed& position, Fixed step, float* out, int count)
+{
+    // Nearly every run lies wholly before the loop's end: one read, with
+    // none of the wrapping and splitting.
+    const Fixed pos = position;
+    const Fixed paired = endsOf (r, looping).paired;
+    if (pos < paired && (Fixed) (count - 1) * step < paired - pos)
+    {
+        position = pos + (Fixed) count * step;
+        interpolate (frames, r.length, pos, step, out, count);
+        return count;
+    }
+    return readRuns (r, frames, looping, position, step, out, count);
+}
 } // namespace
 
 int SampleReader::read (const Region& r,
@@ -98,7 +127,7 @@ int SampleReader::read (const Region& r,
     if (interpolation != Interpolation::linear)
         return KernelReader::read (r, looping, position, step, out, count, interpolation);
     if (r.synthesis.lowBytes != nullptr)
-        return readRuns (r, Frames<true> { r.samples, r.synthesis.lowBytes }, looping, position, step, out, count);
-    return readRuns (r, Frames<false> { r.samples, nullptr }, looping, position, step, out, count);
+        return readFrames (r, Frames<true> { r.samples, r.synthesis.lowBytes }, looping, position, step, out, count);
+    return readFrames (r, Frames<false> { r.samples, nullptr }, looping, position, step, out, count);
 }
 } // namespace quenvar

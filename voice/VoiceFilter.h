@@ -36,6 +36,17 @@ public:
     // modulator); such a filter keeps running even when it is open.
     void setResponse (float cutoffCents, float resonanceCb, double sampleRate, bool modulated, Response response = Response::lowpass2Pole) noexcept;
 
+    // Sets the response for the control block after the one being filtered,
+    // for a filter that runs (modulated): the block being filtered keeps its
+    // own until startNextBlock. A voice works out the next block's response
+    // before it filters the current one, so that the long chain of steps
+    // from cutoff to weights overlaps the filtering instead of holding the
+    // next block up.
+    void setNextResponse (float cutoffCents, float resonanceCb, double sampleRate, Response response = Response::lowpass2Pole) noexcept;
+
+    // Moves on to the response setNextResponse set, if it was called.
+    void startNextBlock() noexcept;
+
     bool isBypassed() const noexcept { return bypassed; }
 
     // Filters `numSamples` samples in place; eight at a time where the
@@ -46,14 +57,14 @@ private:
     // Inlined into both versions of the per-block work: one for any
     // x86-64, one with AVX2 and fused multiply-adds.
     __attribute__ ((always_inline)) void setCoefficients (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
-    __attribute__ ((always_inline)) void setTwoPole (Response response, double omega, double resonanceCb) noexcept;
+    __attribute__ ((always_inline)) void setTwoPole (Response response, double sine, double cosine, double resonanceCb) noexcept;
     __attribute__ ((always_inline)) void setOnePole (Response response, double omega) noexcept;
+    void setRunning (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
     void setInBlocks (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
-    void prepareBlocks() noexcept;
+    __attribute__ ((always_inline)) void prepareBlocks() noexcept;
     void processSerially (float* samples, int numSamples) noexcept;
     void processInBlocks (float* samples, int numSamples) noexcept;
 
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
     bool bypassed = true;
     // The Q and the low-pass's passband gain for the resonance last set.
@@ -61,19 +72,34 @@ private:
     // The rate last set, and log2 of the angle per sample at 0 cents there.
     double omegaRate = 0.0, log2OmegaAtZeroCents = 0.0;
 
-    // The same recursion unrolled over eight samples: each output of a run
-    // of eight is a weighted sum of the run's inputs, the two inputs before
-    // it and the two outputs before it, so only one run of eight waits on
-    // the one before it instead of every sample on the last. The weights
-    // come from the impulse responses of the feedback alone (h) and of the
-    // whole filter (w), each kept after zeros so that a weight for a sample
-    // before the response starts reads zero.
     static constexpr int blockSize = 8;
-    alignas (32) double impulse[blockSize + 4] {}; // h from index 2
-    alignas (32) double wholeResponse[2 * blockSize] {}; // w from index blockSize
-    // What the two inputs before the run weigh in each of its outputs.
-    alignas (32) double blockEarlier[2][blockSize] {};
-    // What the output two before the run weighs in each of its outputs.
-    alignas (32) double blockSecond[blockSize] {};
+
+    // A response: its coefficients, and the weights of runs of eight.
+    struct Coefficients
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+
+        // The same recursion unrolled over eight samples: each output of a run
+        // of eight is a weighted sum of the run's inputs, the two inputs before
+        // it and the two outputs before it, so only one run of eight waits on
+        // the one before it instead of every sample on the last. The weights
+        // come from the impulse responses of the feedback alone (h) and of the
+        // whole filter (w), each kept after zeros so that a weight for a sample
+        // before the response starts reads zero.
+        alignas (32) double impulse[blockSize + 4] {}; // h from index 2
+        alignas (32) double wholeResponse[2 * blockSize] {}; // w from index blockSize
+        // What the two inputs before the run weigh in each of its outputs.
+        alignas (32) double blockEarlier[2][blockSize] {};
+        // What the output two before the run weighs in each of its outputs.
+        alignas (32) double blockSecond[blockSize] {};
+    };
+
+    // The response in use and the one set for the next control block.
+    Coefficients sets[2];
+    int active = 0;
+    bool nextIsSet = false;
+    // The one the set-up in progress writes (an index: voices are moved
+    // whole when one takes over another's note).
+    int writing = 0;
 };
 } // namespace quenvar

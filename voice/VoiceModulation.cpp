@@ -72,6 +72,7 @@ void VoiceModulation::followChannel (const ChannelState* channel) noexcept
     pitchMoves = modEnvToPitch != 0.0f || modLfoToPitch != 0.0f || vibLfoToPitch != 0.0f;
     filterMoves = modEnvToCutoff != 0.0f || modLfoToCutoff != 0.0f;
     volumeMoves = modLfoToVolume != 0.0f;
+    modLfoHeard = modLfoToPitch != 0.0f || modLfoToCutoff != 0.0f || volumeMoves;
     if (! volumeMoves)
         volumeFrom = volumeTo = 1.0f;
 
@@ -81,13 +82,17 @@ void VoiceModulation::followChannel (const ChannelState* channel) noexcept
         updateFilter (cutoffCents);
 }
 
-void VoiceModulation::updateFilter (float cents) noexcept
+void VoiceModulation::updateFilter (float cents, bool ahead) noexcept
 {
     if (std::abs (cents - filterSetCents) < cutoffTolerance && resonanceCb == filterSetResonance)
         return;
     filterSetCents = cents;
     filterSetResonance = resonanceCb;
-    filter.setResponse (cents, resonanceCb, sampleRate, filterRunning, synthesis->filterResponse);
+    // Only a moving cutoff is set ahead, and a moving filter always runs.
+    if (ahead)
+        filter.setNextResponse (cents, resonanceCb, sampleRate, synthesis->filterResponse);
+    else
+        filter.setResponse (cents, resonanceCb, sampleRate, filterRunning, synthesis->filterResponse);
     filterRunning = ! filter.isBypassed();
 }
 
@@ -100,14 +105,23 @@ float VoiceModulation::nextEnvelope (int numSamples) noexcept
     return attacking ? Sf2Modulation::convex (level) : level;
 }
 
-double VoiceModulation::nextControlBlock (int numSamples) noexcept
+double VoiceModulation::nextControlBlock (int numSamples, bool ahead) noexcept
 {
     const float envelope = nextEnvelope (numSamples);
-    const float mod = modLfo.next (numSamples);
-    const float vibrato = vibLfo.next (numSamples);
+    // An LFO that nothing follows only keeps time (its depths may become
+    // non-zero later, through a controller).
+    const auto valueOf = [numSamples] (Lfo& lfo, bool heard)
+    {
+        if (heard)
+            return lfo.next (numSamples);
+        lfo.skip (numSamples);
+        return 0.0f;
+    };
+    const float mod = valueOf (modLfo, modLfoHeard);
+    const float vibrato = valueOf (vibLfo, vibLfoToPitch != 0.0f);
 
     if (filterMoves)
-        updateFilter (cutoffCents + envelope * modEnvToCutoff + mod * modLfoToCutoff);
+        updateFilter (cutoffCents + envelope * modEnvToCutoff + mod * modLfoToCutoff, ahead);
 
     if (volumeMoves)
     {
@@ -127,12 +141,7 @@ double VoiceModulation::nextControlBlock (int numSamples) noexcept
 void VoiceModulation::skip (int numSamples) noexcept
 {
     modEnvelope.next (numSamples);
-    modLfo.next (numSamples);
-    vibLfo.next (numSamples);
-}
-
-void VoiceModulation::filterRun (float* samples, int numSamples) noexcept
-{
-    filter.process (samples, numSamples);
+    modLfo.skip (numSamples);
+    vibLfo.skip (numSamples);
 }
 } // namespace quenvar

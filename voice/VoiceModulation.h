@@ -47,14 +47,20 @@ public:
 
     // Advances envelope and LFOs over the next control block, sets the
     // filter and the volume ramp for it, and returns the pitch factor.
-    double nextControlBlock (int numSamples) noexcept;
+    // Ahead: the block before it is still to be filtered, so the filter
+    // keeps its response until startNextBlock (the volume ramp is the new
+    // block's at once).
+    double nextControlBlock (int numSamples, bool ahead = false) noexcept;
+
+    // The filter takes the response worked out ahead.
+    void startNextBlock() noexcept { filter.startNextBlock(); }
 
     // Advances envelope and LFOs without moving anything (a block rendered
     // while nothing depends on them).
     void skip (int numSamples) noexcept;
 
     // Filters a run in place.
-    void filterRun (float* samples, int numSamples) noexcept;
+    void filterRun (float* samples, int numSamples) noexcept { filter.process (samples, numSamples); }
 
     // The modulation LFO's gain over the current control block: sample i
     // of its n is at from + (to - from) * (i + 1) / n. The voice folds it
@@ -67,7 +73,7 @@ public:
     VolumeRamp volumeRamp() const noexcept { return { volumeFrom, volumeTo }; }
 
 private:
-    void updateFilter (float cutoffCents) noexcept;
+    void updateFilter (float cutoffCents, bool ahead = false) noexcept;
     float nextEnvelope (int numSamples) noexcept;
 
     const RegionSynthesis* synthesis = nullptr;
@@ -84,6 +90,8 @@ private:
     float cutoffCents = VoiceFilter::openCents, resonanceCb = 0.0f;
     float attenuationGain = 1.0f;
     bool pitchMoves = false, filterMoves = false, volumeMoves = false;
+    // Whether anything follows the modulation LFO.
+    bool modLfoHeard = false;
     // Once the filter runs it keeps running for the note: switching it off
     // and on again would click.
     bool filterRunning = false;

@@ -184,3 +184,45 @@ TEST (ChannelState, ShortAndForeignMessagesArePassedOver)
     EXPECT_EQ (states.channel (1).controller (7), 100);
     EXPECT_EQ (states.channel (1).controller (5), 0);
 }
+
+// Voices follow a channel only when its change count moves, so every kind
+// of message that sets a value must move it, on its own channel only; a note
+// sets nothing.
+TEST (ChannelState, EveryMessageThatSetsAValueMovesTheChangeCount)
+{
+    using M = juce::MidiMessage;
+    struct Case
+    {
+        const char* what;
+        std::vector<M> messages;
+        bool counts;
+    };
+    const Case cases[] = {
+        { "controller", { cc (7, 90, 4) }, true },
+        { "controller set to the value it has", { cc (7, 100, 4) }, true },
+        { "pitch wheel", { M::pitchWheel (4, 9000) }, true },
+        { "channel pressure", { M::channelPressureChange (4, 20) }, true },
+        { "poly pressure", { M::aftertouchChange (4, 60, 20) }, true },
+        { "reset all controllers", { cc (121, 0, 4) }, true },
+        { "data entry", { cc (101, 0, 4), cc (100, 0, 4), cc (6, 12, 4) }, true },
+        { "note on and off", { M::noteOn (4, 60, (juce::uint8) 100), M::noteOff (4, 60) }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ChannelStates states;
+        const uint32_t before = states.channel (4).changeCount();
+        const uint32_t otherBefore = states.channel (5).changeCount();
+        for (const auto& message : c.messages)
+        {
+            const uint32_t count = states.channel (4).changeCount();
+            send (states, { message });
+            if (c.counts)
+            {
+                EXPECT_NE (states.channel (4).changeCount(), count) << c.what;
+            }
+        }
+        EXPECT_EQ (states.channel (4).changeCount() != before, c.counts) << c.what;
+        EXPECT_EQ (states.channel (5).changeCount(), otherBefore) << c.what;
+    }
+}

@@ -209,3 +209,41 @@ TEST (VoiceFilter, RunsFilterLikeSingleSamples)
         EXPECT_LT (worst, 1.0e-3f) << "response " << (int) response << " (signal peaks near 13000)";
     }
 }
+
+// A response set ahead, while the block before it is still to be filtered,
+// gives what setting it at the block's start gives: the block being
+// filtered keeps its own response until the next one starts, and a block
+// with no new response keeps the last.
+TEST (VoiceFilter, AResponseSetAheadTakesEffectAtTheNextBlock)
+{
+    using R = VoiceFilter::Response;
+    for (const auto response : { R::lowpass2Pole, R::highpass2Pole, R::lowpass1Pole, R::bandpass2Pole })
+    {
+        VoiceFilter atStart, ahead;
+        atStart.reset();
+        ahead.reset();
+        std::vector<float> input (64 * 40);
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = (float) (10000.0 * std::sin (0.05 * (double) i) + 3000.0 * std::sin (1.3 * (double) i));
+        auto expected = input, output = input;
+
+        // Every third block keeps the cutoff of the one before.
+        const auto centsOf = [] (int block)
+        { return 6600.0f + 3000.0f * (float) std::sin (0.3 * (block - block % 3 / 2)); };
+        ahead.setResponse (centsOf (0), 150.0f, rate, true, response);
+        for (int block = 0; block < 40; ++block)
+        {
+            float* const expectedRun = expected.data() + block * 64;
+            float* const run = output.data() + block * 64;
+            atStart.setResponse (centsOf (block), 150.0f, rate, true, response);
+            atStart.process (expectedRun, 64);
+
+            if (block + 1 < 40 && centsOf (block + 1) != centsOf (block))
+                ahead.setNextResponse (centsOf (block + 1), 150.0f, rate, response);
+            ahead.process (run, 64);
+            ahead.startNextBlock();
+        }
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_EQ (output[i], expected[i]) << "response " << (int) response << ", sample " << i;
+    }
+}
