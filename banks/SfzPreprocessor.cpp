@@ -22,15 +22,18 @@ VELMORA_SFZ_UNTRACED bool isAscii (std::string_view text) noexcept
                         { return (unsigned char) c < 0x80; });
 }
 
-std::string decodeText (std::string bytes)
+// Decodes the file's bytes in place.
+void decodeText (std::string& bytes)
 {
     if (! isAscii (bytes))
-        return juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
+    {
+        bytes = juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
+        return;
+    }
 
     const auto nul = bytes.find ('\0');
     if (nul != std::string::npos)
         bytes.resize (nul);
-    return bytes;
 }
 
 void lowercaseInPlace (std::string& text)
@@ -42,6 +45,13 @@ void lowercaseInPlace (std::string& text)
 std::string removeBlockComments (const std::string& text)
 {
     std::string result;
+    removeBlockComments (text, result);
+    return result;
+}
+
+void removeBlockComments (const std::string& text, std::string& result)
+{
+    result.clear();
     result.reserve (text.size());
 
     for (size_t i = 0; i < text.size(); ++i)
@@ -59,7 +69,6 @@ std::string removeBlockComments (const std::string& text)
         }
         result += text[i];
     }
-    return result;
 }
 
 bool SfzPreprocessor::CaseInsensitiveLess::operator() (std::string_view a, std::string_view b) const
@@ -75,6 +84,15 @@ bool SfzPreprocessor::CaseInsensitiveLess::operator() (std::string_view a, std::
     return a.size() < b.size();
 }
 
+void SfzPreprocessor::restart (SfzFileSource& source, size_t workLimit)
+{
+    files = &source;
+    workLeft = workLimit;
+    exhausted = false;
+    defines.clear();
+    numFileTexts = 0;
+}
+
 std::string SfzPreprocessor::preprocess (const juce::File& file, int depth)
 {
     std::string output;
@@ -86,6 +104,14 @@ std::string SfzPreprocessor::preprocess (const juce::File& file, int depth)
     output.reserve (std::min (workLeft, 2 * text.cost));
     append (text, depth, output);
     return output;
+}
+
+void SfzPreprocessor::preprocess (const juce::File& file, std::string& output)
+{
+    output.clear();
+    auto& text = readFile (file);
+    output.reserve (std::min (workLeft, 2 * text.cost));
+    append (text, 0, output);
 }
 
 void SfzPreprocessor::append (FileText& text, int depth, std::string& output)
@@ -107,33 +133,44 @@ void SfzPreprocessor::append (FileText& text, int depth, std::string& output)
 
 SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& file)
 {
-    const auto& key = file.getFullPathName();
-    auto cached = fileTexts.find (key);
-    if (cached != fileTexts.end())
-        return cached->second;
+    for (size_t i = 0; i < numFileTexts; ++i)
+        if (sfz::samePath (fileTexts[i]->file, file))
+            return *fileTexts[i];
 
-    auto bytes = files.read (file, workLeft);
-    const auto numBytes = bytes.size();
-    auto text = decodeText (std::move (bytes));
-
-    auto& entry = fileTexts[key];
+    if (numFileTexts == fileTexts.size())
+        fileTexts.push_back (std::make_unique<FileText>());
+    auto& entry = *fileTexts[numFileTexts++];
     entry.file = file;
-    entry.folder = file.getParentDirectory();
-    entry.cost = std::max (numBytes, text.size()) + 1;
+    entry.folderKnown = false;
+    entry.includes.clear();
+
+    files->read (file, workLeft, entry.text);
+    const auto numBytes = entry.text.size();
+    decodeText (entry.text);
+    entry.cost = std::max (numBytes, entry.text.size()) + 1;
     // Without a "/*" there is no comment to cut, and no copy to make.
-    entry.text = text.find ("/*") == std::string::npos ? std::move (text) : removeBlockComments (text);
+    if (entry.text.find ("/*") != std::string::npos)
+    {
+        removeBlockComments (entry.text, uncommented);
+        entry.text.swap (uncommented);
+    }
     splitLines (entry);
     return entry;
 }
 
 SfzPreprocessor::FileText& SfzPreprocessor::includedFile (FileText& text, std::string_view name)
 {
-    const auto known = text.includes.find (name);
-    if (known != text.includes.end())
-        return *known->second;
+    for (const auto& [known, included] : text.includes)
+        if (known == name)
+            return *included;
 
+    if (! text.folderKnown)
+    {
+        text.folder = text.file.getParentDirectory();
+        text.folderKnown = true;
+    }
     auto& included = readFile (sfz::childFile (text.folder, std::string (name)));
-    text.includes.emplace (name, &included);
+    text.includes.emplace_back (name, &included);
     return included;
 }
 
@@ -159,6 +196,7 @@ void SfzPreprocessor::splitLines (FileText& file)
     size_t lineFeeds = 0;
     for (auto at = sfz::nextOf (text, '\n', 0); at < text.size(); at = sfz::nextOf (text, '\n', at + 1))
         ++lineFeeds;
+    file.lines.clear();
     file.lines.reserve (lineFeeds + 1);
     sfz::forEachLine (text, addLine);
 }

@@ -4,6 +4,15 @@
 
 namespace quenvar
 {
+void SfzSamplePaths::useFolderOf (const juce::File& mainFile)
+{
+    if (sfz::samePath (mainFile, lastMainFile))
+        return;
+    lastMainFile = mainFile;
+    folder = mainFile.getParentDirectory();
+    paths.clear();
+}
+
 const juce::String& SfzSamplePaths::pathOf (std::string_view defaultPath, std::string_view sample)
 {
     name.assign (defaultPath);
@@ -12,6 +21,8 @@ const juce::String& SfzSamplePaths::pathOf (std::string_view defaultPath, std::s
     const auto found = paths.find (name);
     if (found != paths.end())
         return found->second;
+    if (paths.size() >= mostKept)
+        paths.clear();
     return paths.emplace (name, sfz::childFile (folder, name).getFullPathName()).first->second;
 }
 } // namespace quenvar

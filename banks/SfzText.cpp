@@ -74,6 +74,13 @@ juce::File childFile (const juce::File& folder, std::string path)
     return folder.getChildFile (juce::String::fromUTF8 (path.data(), (int) path.size()));
 }
 
+bool samePath (const juce::File& a, const juce::File& b)
+{
+    const auto& x = a.getFullPathName();
+    const auto& y = b.getFullPathName();
+    return x.getCharPointer() == y.getCharPointer() || x == y;
+}
+
 VELMORA_SFZ_UNTRACED std::string_view trim (std::string_view text) noexcept
 {
     size_t start = 0;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SfzPreprocessor.h"
+#include "SfzRegionDef.h"
+#include "SfzSamplePaths.h"
+#include "SfzSharedExtras.h"
+#include "SfzTokenizer.h"
+
+#include <string>
+#include <vector>
+
+namespace quenvar
+{
+// The room one SFZ parse works in: the texts read and their lines, the
+// preprocessed text, the header levels, the sample paths found and the
+// regions made. A parse leaves it filled, and the next parse through the
+// same workspace reuses its room instead of allocating again, which is
+// what a caller parsing many texts in a row (the fuzz target) wants. One
+// parse at a time; a reader that parses once makes its own.
+class SfzParseWorkspace
+{
+public:
+    // The regions of the last parse, valid until the next one.
+    const std::vector<SfzRegionDef>& regions() const noexcept { return definitions; }
+
+private:
+    friend struct SfzParse;
+
+    SfzPreprocessor preprocessor;
+    std::string text;
+    SfzHeaderLevels levels;
+    SfzOpcodeList curve;
+    SfzSamplePaths samplePaths;
+    SfzSharedExtras sharedExtras;
+    std::vector<SfzRegionDef> definitions;
+};
+} // namespace quenvar
