@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SfzControllerOpcodes.h"
+#include "SfzOpcodes.h"
 #include "SfzPreprocessor.h"
 #include "SfzRegionDef.h"
 #include "SfzSamplePaths.h"
@@ -12,8 +14,8 @@
 namespace quenvar
 {
 // The room one SFZ parse works in: the texts read and their lines, the
-// preprocessed text, the header levels, the sample paths found and the
-// regions made. A parse leaves it filled, and the next parse through the
+// preprocessed text, the header levels, the opcodes gathered for a region,
+// the sample paths found and the regions made. A parse leaves it filled, and the next parse through the
 // same workspace reuses its room instead of allocating again, which is
 // what a caller parsing many texts in a row (the fuzz target) wants. One
 // parse at a time; a reader that parses once makes its own.
@@ -30,6 +32,8 @@ private:
     std::string text;
     SfzHeaderLevels levels;
     SfzOpcodeList curve;
+    sfz::RegionOpcodes regionOpcodes;
+    sfz::ControllerOpcodesFound controllerOpcodes;
     SfzSamplePaths samplePaths;
     SfzSharedExtras sharedExtras;
     std::vector<SfzRegionDef> definitions;

@@ -22,12 +22,55 @@ VELMORA_SFZ_UNTRACED bool isAscii (std::string_view text) noexcept
                         { return (unsigned char) c < 0x80; });
 }
 
-// Decodes the file's bytes in place.
-void decodeText (std::string& bytes)
+// Appends c to text in UTF-8, as juce::String writes it.
+void appendUtf8 (std::string& text, juce::juce_wchar c)
+{
+    char buffer[8];
+    juce::CharPointer_UTF8 end (buffer);
+    end.write (c);
+    text.append (buffer, (size_t) (end.getAddress() - buffer));
+}
+
+// A text that is not plain ASCII, read as juce::String::createStringFromData
+// reads it (byte order marks, then UTF-8 if valid, else Windows-1252) up to
+// its first NUL, into decoded. Fuzzed and legacy texts come here often, so
+// the UTF-8 and Windows-1252 cases are decoded straight into decoded's room
+// instead of through a juce::String and a copy of it.
+void decodeNonAscii (const std::string& bytes, std::string& decoded)
+{
+    decoded.clear();
+    const auto* data = reinterpret_cast<const juce::uint8*> (bytes.data());
+    if (bytes.size() <= 2 || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data))
+    {
+        decoded.assign (juce::String::createStringFromData (data, (int) bytes.size()).toRawUTF8());
+        return;
+    }
+
+    const size_t start = juce::CharPointer_UTF8::isByteOrderMark (data) ? 3 : 0;
+    const auto* text = bytes.data() + start;
+    const auto size = bytes.size() - start;
+    if (juce::CharPointer_UTF8::isValidString (text, (int) size))
+    {
+        decoded.assign (text, std::find (text, text + size, '\0'));
+        return;
+    }
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage ((juce::uint8) text[i]);
+        if (c == 0)
+            break;
+        appendUtf8 (decoded, c);
+    }
+}
+
+// Decodes the file's bytes in place; scratch is room to decode into.
+void decodeText (std::string& bytes, std::string& scratch)
 {
     if (! isAscii (bytes))
     {
-        bytes = juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
+        decodeNonAscii (bytes, scratch);
+        bytes.swap (scratch);
         return;
     }
 
@@ -146,13 +189,13 @@ SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& file)
 
     files->read (file, workLeft, entry.text);
     const auto numBytes = entry.text.size();
-    decodeText (entry.text);
+    decodeText (entry.text, scratch);
     entry.cost = std::max (numBytes, entry.text.size()) + 1;
     // Without a "/*" there is no comment to cut, and no copy to make.
     if (entry.text.find ("/*") != std::string::npos)
     {
-        removeBlockComments (entry.text, uncommented);
-        entry.text.swap (uncommented);
+        removeBlockComments (entry.text, scratch);
+        entry.text.swap (scratch);
     }
     splitLines (entry);
     return entry;

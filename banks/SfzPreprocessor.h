@@ -133,9 +133,9 @@ private:
     size_t numFileTexts = 0;
     size_t workLeft = maximumWork;
     bool exhausted = false;
-    // Room reused from line to line while macros are replaced, and while
-    // block comments are cut.
-    std::string expanded, lowercaseLine, replaced, uncommented;
+    // Room reused from line to line while macros are replaced, and from
+    // file to file while texts are decoded and block comments cut.
+    std::string expanded, lowercaseLine, replaced, scratch;
     std::vector<size_t> positions;
 };
 

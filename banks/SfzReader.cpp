@@ -63,10 +63,11 @@ struct SfzParse
 
     void add (const SfzHeaderLevels& levels)
     {
-        auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), room.samplePaths, room.sharedExtras);
+        room.regionOpcodes.read (levels);
+        auto definition = buildSfzRegion (room.regionOpcodes, sfz::noteOffset (levels.control), room.samplePaths, room.sharedExtras);
         if (! definition)
             return;
-        sfz::readControllerOpcodes (levels, definition->region);
+        sfz::readControllerOpcodes (levels, definition->region, room.controllerOpcodes);
         room.definitions.push_back (std::move (*definition));
         if (usage != nullptr)
             usage->count (levels);

@@ -113,7 +113,10 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
     require (r.release >= quenvar::minimumRelease);
     require (r.samples == nullptr && r.length == 0);
     require (r.exclusiveClass == 0);
-    require (d.samplePath.startsWithChar ('/') && ! d.samplePath.containsChar ('\\'));
+    // On the path's bytes: juce::String's own tests walk it character by
+    // character, which costs the run more than the check is worth.
+    const auto* path = d.samplePath.toRawUTF8();
+    require (path[0] == '/' && std::strchr (path, '\\') == nullptr);
     require (d.offset >= 0);
     require (d.loopMode == -1 || d.loopMode == 0 || d.loopMode == 1 || d.loopMode == 3);
 
