@@ -129,11 +129,25 @@ bool SfzPreprocessor::CaseInsensitiveLess::operator() (std::string_view a, std::
 
 void SfzPreprocessor::restart (SfzFileSource& source, size_t workLimit)
 {
+    finish();
     files = &source;
     workLeft = workLimit;
     exhausted = false;
-    defines.clear();
+}
+
+void SfzPreprocessor::finish()
+{
+    for (size_t i = 0; i < numFileTexts; ++i)
+    {
+        auto& text = *fileTexts[i];
+        text.file = juce::File();
+        text.folder = juce::File();
+        text.folderKnown = false;
+        text.includes.clear();
+    }
     numFileTexts = 0;
+    defines.clear();
+    files = nullptr;
 }
 
 std::string SfzPreprocessor::preprocess (const juce::File& file, int depth)

@@ -39,6 +39,12 @@ public:
     // their room.
     void restart (SfzFileSource& source, size_t workLimit = maximumWork);
 
+    // Ends a parse: lets go of what it made beyond room (the macros, the
+    // files' names), so that a parse frees what it allocated. The fuzzer
+    // takes a parse that leaves more allocated than it found for a leak and
+    // runs it again.
+    void finish();
+
     // Includes nest at most this many levels below the main file.
     static constexpr int maximumIncludeDepth = 8;
 

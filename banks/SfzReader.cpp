@@ -93,6 +93,9 @@ struct SfzParse
             { parse->curves.add (header); });
 
         shareCurves (std::move (curves), room.definitions);
+        room.preprocessor.finish();
+        room.samplePaths.forget();
+        room.sharedExtras.restart();
         return room.definitions;
     }
 };

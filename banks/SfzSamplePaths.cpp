@@ -10,7 +10,7 @@ void SfzSamplePaths::useFolderOf (const juce::File& mainFile)
         return;
     lastMainFile = mainFile;
     folder = mainFile.getParentDirectory();
-    paths.clear();
+    forget();
 }
 
 const juce::String& SfzSamplePaths::pathOf (std::string_view defaultPath, std::string_view sample)
@@ -21,8 +21,6 @@ const juce::String& SfzSamplePaths::pathOf (std::string_view defaultPath, std::s
     const auto found = paths.find (name);
     if (found != paths.end())
         return found->second;
-    if (paths.size() >= mostKept)
-        paths.clear();
     return paths.emplace (name, sfz::childFile (folder, name).getFullPathName()).first->second;
 }
 } // namespace quenvar

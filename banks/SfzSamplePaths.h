@@ -24,20 +24,19 @@ public:
     // Without a folder until told the main file.
     SfzSamplePaths() = default;
 
-    // Takes relative paths relative to the folder of mainFile. The paths
-    // found stay while it is the same folder's: a caller parsing many texts
-    // of one file name (the fuzz target) resolves each name once.
+    // Takes relative paths relative to the folder of mainFile, which a
+    // caller parsing many texts of one file name (the fuzz target) finds
+    // once.
     void useFolderOf (const juce::File& mainFile);
+
+    // Forgets the paths found, at the end of a parse.
+    void forget() noexcept { paths.clear(); }
 
     // The full path of the file "default_path" followed by "sample" names
     // (see sfz::childFile).
     const juce::String& pathOf (std::string_view defaultPath, std::string_view sample);
 
 private:
-    // Past this many names the paths are forgotten, so that a long run of
-    // parses keeps a bounded number.
-    static constexpr size_t mostKept = 4096;
-
     juce::File folder;
     juce::File lastMainFile;
     std::map<std::string, juce::String, std::less<>> paths;

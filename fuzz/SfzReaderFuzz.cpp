@@ -148,6 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (const auto& definition : quenvar::parseSfzFile (files.mainFile(), files, workLimit (size), workspace))
         checkDefinition (definition);
+    // An input frees what it allocated, or libFuzzer suspects a leak and
+    // runs it again.
+    workspace.clearRegions();
 
     return 0;
 }

@@ -84,6 +84,9 @@ TEST (SfzParseWorkspace, ReusedWorkspaceParsesAsAFreshOne)
         EXPECT_EQ (describe (parseSfzFile (juce::File (test.first.mainPath), firstFiles, SfzPreprocessor::maximumWork, workspace)), expectedFirst);
         EXPECT_EQ (describe (parseSfzFile (juce::File (test.second.mainPath), secondFiles, SfzPreprocessor::maximumWork, workspace)), expectedSecond);
         EXPECT_EQ (describe (workspace.regions()), expectedSecond);
+        workspace.clearRegions();
+        EXPECT_TRUE (workspace.regions().empty());
+        EXPECT_EQ (describe (parseSfzFile (juce::File (test.first.mainPath), firstFiles, SfzPreprocessor::maximumWork, workspace)), expectedFirst);
     }
 }
 
