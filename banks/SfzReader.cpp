@@ -93,6 +93,8 @@ struct SfzParse
             { parse->curves.add (header); });
 
         shareCurves (std::move (curves), room.definitions);
+        // What the parse made beyond room and regions goes now, within the
+        // parse: the fuzzer takes what an input leaves allocated for a leak.
         room.preprocessor.finish();
         room.samplePaths.forget();
         room.sharedExtras.restart();
