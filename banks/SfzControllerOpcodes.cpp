@@ -165,10 +165,16 @@ std::optional<ControllerOpcodeName> controllerOpcodeNamed (std::string_view name
 
 void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region)
 {
+    ControllerOpcodesFound found;
+    readControllerOpcodes (levels, region, found);
+}
+
+void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region, ControllerOpcodesFound& found)
+{
     // Each name once, with the value of the last level that gives it, in
     // the order of the names. Few regions have more than a handful.
-    using Found = std::pair<ControllerOpcodeName, const std::string_view*>;
-    std::vector<Found> found;
+    using Found = ControllerOpcodesFound::value_type;
+    found.clear();
     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
         for (const auto& entry : *level)
             if (namesAController (*level, entry))

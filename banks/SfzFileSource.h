@@ -16,10 +16,11 @@ class SfzFileSource
 public:
     virtual ~SfzFileSource() = default;
 
-    // The file's first bytes, at most maxBytes + 1 of them, so the caller
-    // can tell that a file is larger than it may handle. A missing or
-    // unreadable file gives nothing.
-    virtual std::string read (const juce::File& file, size_t maxBytes) = 0;
+    // Replaces bytes with the file's first bytes, at most maxBytes + 1 of
+    // them, so the caller can tell that a file is larger than it may
+    // handle. A missing or unreadable file gives nothing. bytes keeps its
+    // room, so that a reader reading many texts allocates for few of them.
+    virtual void read (const juce::File& file, size_t maxBytes, std::string& bytes) = 0;
 };
 
 // Reads regular files from disk. A device or a pipe named in an include
@@ -27,7 +28,7 @@ public:
 class SfzDiskFiles : public SfzFileSource
 {
 public:
-    std::string read (const juce::File& file, size_t maxBytes) override;
+    void read (const juce::File& file, size_t maxBytes, std::string& bytes) override;
 };
 
 // Texts kept by full path name; a path not added reads as missing.
@@ -36,7 +37,7 @@ class SfzMemoryFiles : public SfzFileSource
 public:
     void add (const juce::File& file, std::string bytes);
 
-    std::string read (const juce::File& file, size_t maxBytes) override;
+    void read (const juce::File& file, size_t maxBytes, std::string& bytes) override;
 
 private:
     std::map<juce::String, std::string> files;

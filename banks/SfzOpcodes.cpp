@@ -275,6 +275,13 @@ constexpr LoopModeName loopModeNames[] = {
 
 RegionOpcodes::RegionOpcodes (const SfzHeaderLevels& levels)
 {
+    read (levels);
+}
+
+void RegionOpcodes::read (const SfzHeaderLevels& levels)
+{
+    values.fill (nullptr);
+    velcurvePoints.clear();
     for (const auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region })
         for (const auto& entry : *level)
         {

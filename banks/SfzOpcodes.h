@@ -135,6 +135,13 @@ class RegionOpcodes
 public:
     explicit RegionOpcodes (const SfzHeaderLevels& levels);
 
+    // Empty until read; a reader of many regions keeps one and reads each
+    // region's levels into it, so that its points keep their room.
+    RegionOpcodes() = default;
+
+    // Gathers the levels' values in place of what was gathered before.
+    void read (const SfzHeaderLevels& levels);
+
     // The value text, or null when no level gives the opcode.
     const std::string_view* find (Opcode opcode) const { return values[(size_t) opcode]; }
 

@@ -22,15 +22,61 @@ VELMORA_SFZ_UNTRACED bool isAscii (std::string_view text) noexcept
                         { return (unsigned char) c < 0x80; });
 }
 
-std::string decodeText (std::string bytes)
+// Appends c to text in UTF-8, as juce::String writes it.
+void appendUtf8 (std::string& text, juce::juce_wchar c)
+{
+    char buffer[8];
+    juce::CharPointer_UTF8 end (buffer);
+    end.write (c);
+    text.append (buffer, (size_t) (end.getAddress() - buffer));
+}
+
+// A text that is not plain ASCII, read as juce::String::createStringFromData
+// reads it (byte order marks, then UTF-8 if valid, else Windows-1252) up to
+// its first NUL, into decoded. Fuzzed and legacy texts come here often, so
+// the UTF-8 and Windows-1252 cases are decoded straight into decoded's room
+// instead of through a juce::String and a copy of it.
+void decodeNonAscii (const std::string& bytes, std::string& decoded)
+{
+    decoded.clear();
+    const auto* data = reinterpret_cast<const juce::uint8*> (bytes.data());
+    if (bytes.size() <= 2 || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data))
+    {
+        decoded.assign (juce::String::createStringFromData (data, (int) bytes.size()).toRawUTF8());
+        return;
+    }
+
+    const size_t start = juce::CharPointer_UTF8::isByteOrderMark (data) ? 3 : 0;
+    const auto* text = bytes.data() + start;
+    const auto size = bytes.size() - start;
+    if (juce::CharPointer_UTF8::isValidString (text, (int) size))
+    {
+        decoded.assign (text, std::find (text, text + size, '\0'));
+        return;
+    }
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage ((juce::uint8) text[i]);
+        if (c == 0)
+            break;
+        appendUtf8 (decoded, c);
+    }
+}
+
+// Decodes the file's bytes in place; scratch is room to decode into.
+void decodeText (std::string& bytes, std::string& scratch)
 {
     if (! isAscii (bytes))
-        return juce::String::createStringFromData (bytes.data(), (int) bytes.size()).toStdString();
+    {
+        decodeNonAscii (bytes, scratch);
+        bytes.swap (scratch);
+        return;
+    }
 
     const auto nul = bytes.find ('\0');
     if (nul != std::string::npos)
         bytes.resize (nul);
-    return bytes;
 }
 
 void lowercaseInPlace (std::string& text)
@@ -42,6 +88,13 @@ void lowercaseInPlace (std::string& text)
 std::string removeBlockComments (const std::string& text)
 {
     std::string result;
+    removeBlockComments (text, result);
+    return result;
+}
+
+void removeBlockComments (const std::string& text, std::string& result)
+{
+    result.clear();
     result.reserve (text.size());
 
     for (size_t i = 0; i < text.size(); ++i)
@@ -59,7 +112,6 @@ std::string removeBlockComments (const std::string& text)
         }
         result += text[i];
     }
-    return result;
 }
 
 bool SfzPreprocessor::CaseInsensitiveLess::operator() (std::string_view a, std::string_view b) const
@@ -75,6 +127,29 @@ bool SfzPreprocessor::CaseInsensitiveLess::operator() (std::string_view a, std::
     return a.size() < b.size();
 }
 
+void SfzPreprocessor::restart (SfzFileSource& source, size_t workLimit)
+{
+    finish();
+    files = &source;
+    workLeft = workLimit;
+    exhausted = false;
+}
+
+void SfzPreprocessor::finish()
+{
+    for (size_t i = 0; i < numFileTexts; ++i)
+    {
+        auto& text = *fileTexts[i];
+        text.file = juce::File();
+        text.folder = juce::File();
+        text.folderKnown = false;
+        text.includes.clear();
+    }
+    numFileTexts = 0;
+    defines.clear();
+    files = nullptr;
+}
+
 std::string SfzPreprocessor::preprocess (const juce::File& file, int depth)
 {
     std::string output;
@@ -86,6 +161,14 @@ std::string SfzPreprocessor::preprocess (const juce::File& file, int depth)
     output.reserve (std::min (workLeft, 2 * text.cost));
     append (text, depth, output);
     return output;
+}
+
+void SfzPreprocessor::preprocess (const juce::File& file, std::string& output)
+{
+    output.clear();
+    auto& text = readFile (file);
+    output.reserve (std::min (workLeft, 2 * text.cost));
+    append (text, 0, output);
 }
 
 void SfzPreprocessor::append (FileText& text, int depth, std::string& output)
@@ -107,33 +190,44 @@ void SfzPreprocessor::append (FileText& text, int depth, std::string& output)
 
 SfzPreprocessor::FileText& SfzPreprocessor::readFile (const juce::File& file)
 {
-    const auto& key = file.getFullPathName();
-    auto cached = fileTexts.find (key);
-    if (cached != fileTexts.end())
-        return cached->second;
+    for (size_t i = 0; i < numFileTexts; ++i)
+        if (sfz::samePath (fileTexts[i]->file, file))
+            return *fileTexts[i];
 
-    auto bytes = files.read (file, workLeft);
-    const auto numBytes = bytes.size();
-    auto text = decodeText (std::move (bytes));
-
-    auto& entry = fileTexts[key];
+    if (numFileTexts == fileTexts.size())
+        fileTexts.push_back (std::make_unique<FileText>());
+    auto& entry = *fileTexts[numFileTexts++];
     entry.file = file;
-    entry.folder = file.getParentDirectory();
-    entry.cost = std::max (numBytes, text.size()) + 1;
+    entry.folderKnown = false;
+    entry.includes.clear();
+
+    files->read (file, workLeft, entry.text);
+    const auto numBytes = entry.text.size();
+    decodeText (entry.text, scratch);
+    entry.cost = std::max (numBytes, entry.text.size()) + 1;
     // Without a "/*" there is no comment to cut, and no copy to make.
-    entry.text = text.find ("/*") == std::string::npos ? std::move (text) : removeBlockComments (text);
+    if (entry.text.find ("/*") != std::string::npos)
+    {
+        removeBlockComments (entry.text, scratch);
+        entry.text.swap (scratch);
+    }
     splitLines (entry);
     return entry;
 }
 
 SfzPreprocessor::FileText& SfzPreprocessor::includedFile (FileText& text, std::string_view name)
 {
-    const auto known = text.includes.find (name);
-    if (known != text.includes.end())
-        return *known->second;
+    for (const auto& [known, included] : text.includes)
+        if (known == name)
+            return *included;
 
+    if (! text.folderKnown)
+    {
+        text.folder = text.file.getParentDirectory();
+        text.folderKnown = true;
+    }
     auto& included = readFile (sfz::childFile (text.folder, std::string (name)));
-    text.includes.emplace (name, &included);
+    text.includes.emplace_back (name, &included);
     return included;
 }
 
@@ -159,6 +253,7 @@ void SfzPreprocessor::splitLines (FileText& file)
     size_t lineFeeds = 0;
     for (auto at = sfz::nextOf (text, '\n', 0); at < text.size(); at = sfz::nextOf (text, '\n', at + 1))
         ++lineFeeds;
+    file.lines.clear();
     file.lines.reserve (lineFeeds + 1);
     sfz::forEachLine (text, addLine);
 }

@@ -50,45 +50,64 @@ size_t likelyRegions (const std::string& text)
         ++count;
     return count;
 }
+} // namespace
 
-// What the tokenizer's regions become. The callbacks capture one pointer
-// to it, which std::function holds without allocating.
-struct Regions
+// What the tokenizer's regions become, in the workspace's room. The
+// callbacks capture one pointer to it, which std::function holds without
+// allocating.
+struct SfzParse
 {
-    SfzSamplePaths samplePaths;
+    SfzParseWorkspace& room;
     SfzOpcodeUsage* usage;
-    SfzSharedExtras sharedExtras;
     SfzCurves curves;
-    std::vector<SfzRegionDef> definitions;
 
     void add (const SfzHeaderLevels& levels)
     {
-        auto definition = buildSfzRegion (sfz::RegionOpcodes (levels), sfz::noteOffset (levels.control), samplePaths, sharedExtras);
+        room.regionOpcodes.read (levels);
+        auto definition = buildSfzRegion (room.regionOpcodes, sfz::noteOffset (levels.control), room.samplePaths, room.sharedExtras);
         if (! definition)
             return;
-        sfz::readControllerOpcodes (levels, definition->region);
-        definitions.push_back (std::move (*definition));
+        sfz::readControllerOpcodes (levels, definition->region, room.controllerOpcodes);
+        room.definitions.push_back (std::move (*definition));
         if (usage != nullptr)
             usage->count (levels);
     }
+
+    // The regions made, left in the workspace.
+    std::vector<SfzRegionDef>& run (const juce::File& file, SfzFileSource& source, size_t workLimit)
+    {
+        room.definitions.clear();
+        room.sharedExtras.restart();
+        room.samplePaths.useFolderOf (file);
+        room.preprocessor.restart (source, workLimit);
+        room.preprocessor.preprocess (file, room.text);
+
+        room.definitions.reserve (likelyRegions (room.text));
+        tokenizeSfz (
+            room.text,
+            room.levels,
+            room.curve,
+            [parse = this] (const SfzHeaderLevels& levels)
+            { parse->add (levels); },
+            [parse = this] (const SfzOpcodeList& header)
+            { parse->curves.add (header); });
+
+        shareCurves (std::move (curves), room.definitions);
+        // What the parse made beyond room and regions goes now, within the
+        // parse: the fuzzer takes what an input leaves allocated for a leak.
+        room.preprocessor.finish();
+        room.samplePaths.forget();
+        room.sharedExtras.restart();
+        return room.definitions;
+    }
 };
 
+namespace
+{
 std::vector<SfzRegionDef> parse (const juce::File& file, SfzFileSource& source, size_t workLimit, SfzOpcodeUsage* usage)
 {
-    SfzPreprocessor preprocessor (source, workLimit);
-    auto text = preprocessor.preprocess (file);
-
-    Regions regions { SfzSamplePaths (file.getParentDirectory()), usage, {}, {}, {} };
-    regions.definitions.reserve (likelyRegions (text));
-    tokenizeSfz (
-        std::move (text),
-        [regions = &regions] (const SfzHeaderLevels& levels)
-        { regions->add (levels); },
-        [regions = &regions] (const SfzOpcodeList& header)
-        { regions->curves.add (header); });
-
-    shareCurves (std::move (regions.curves), regions.definitions);
-    return std::move (regions.definitions);
+    SfzParseWorkspace workspace;
+    return std::move (SfzParse { workspace, usage, {} }.run (file, source, workLimit));
 }
 } // namespace
 
@@ -101,6 +120,11 @@ std::vector<SfzRegionDef> parseSfzFile (const juce::File& file)
 std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit)
 {
     return parse (file, source, workLimit, nullptr);
+}
+
+const std::vector<SfzRegionDef>& parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit, SfzParseWorkspace& workspace)
+{
+    return SfzParse { workspace, nullptr, {} }.run (file, source, workLimit);
 }
 
 std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzOpcodeUsage& usage)

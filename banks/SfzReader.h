@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SfzOpcodeUsage.h"
+#include "SfzParseWorkspace.h"
 #include "SfzPreprocessor.h"
 #include "SfzRegionDef.h"
 
@@ -22,6 +23,11 @@ std::vector<SfzRegionDef> parseSfzFile (const juce::File& file);
 // from disk, with at most workLimit bytes of preprocessing work (see
 // SfzPreprocessor::maximumWork).
 std::vector<SfzRegionDef> parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit = SfzPreprocessor::maximumWork);
+
+// The same, working in workspace's room, which the next parse through it
+// reuses: for callers that parse many texts in a row. The regions are
+// the workspace's, valid until its next parse.
+const std::vector<SfzRegionDef>& parseSfzFile (const juce::File& file, SfzFileSource& source, size_t workLimit, SfzParseWorkspace& workspace);
 
 // The same, from disk, also counting into usage the opcodes of every
 // region it yields.

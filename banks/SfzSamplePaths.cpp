@@ -4,6 +4,15 @@
 
 namespace quenvar
 {
+void SfzSamplePaths::useFolderOf (const juce::File& mainFile)
+{
+    if (sfz::samePath (mainFile, lastMainFile))
+        return;
+    lastMainFile = mainFile;
+    folder = mainFile.getParentDirectory();
+    forget();
+}
+
 const juce::String& SfzSamplePaths::pathOf (std::string_view defaultPath, std::string_view sample)
 {
     name.assign (defaultPath);

@@ -21,12 +21,24 @@ public:
     {
     }
 
+    // Without a folder until told the main file.
+    SfzSamplePaths() = default;
+
+    // Takes relative paths relative to the folder of mainFile, which a
+    // caller parsing many texts of one file name (the fuzz target) finds
+    // once.
+    void useFolderOf (const juce::File& mainFile);
+
+    // Forgets the paths found, at the end of a parse.
+    void forget() noexcept { paths.clear(); }
+
     // The full path of the file "default_path" followed by "sample" names
     // (see sfz::childFile).
     const juce::String& pathOf (std::string_view defaultPath, std::string_view sample);
 
 private:
     juce::File folder;
+    juce::File lastMainFile;
     std::map<std::string, juce::String, std::less<>> paths;
     std::string name;
 };

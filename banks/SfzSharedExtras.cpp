@@ -2,6 +2,8 @@
 
 #include "SfzText.h"
 
+#include <cstring>
+
 namespace quenvar
 {
 namespace
@@ -14,9 +16,16 @@ std::string_view valueOf (const sfz::RegionOpcodes& opcodes, sfz::Opcode opcode)
     return value != nullptr ? *value : std::string_view();
 }
 
-bool same (std::string_view a, std::string_view b)
+// Values a region inherits from its group are the same view of the text,
+// so the pointers decide most comparisons; only values written again (an
+// included block, a repeated line) have their bytes compared.
+inline bool same (std::string_view a, std::string_view b) noexcept
 {
-    return (a.data() == nullptr) == (b.data() == nullptr) && a == b;
+    if (a.data() == b.data())
+        return a.size() == b.size();
+    if (a.data() == nullptr || b.data() == nullptr || a.size() != b.size())
+        return false;
+    return a.empty() || std::memcmp (a.data(), b.data(), a.size()) == 0;
 }
 } // namespace
 
@@ -31,6 +40,14 @@ std::shared_ptr<const SfzRegionExtras> SfzSharedExtras::extrasFor (const sfz::Re
     return last;
 }
 
+void SfzSharedExtras::restart() noexcept
+{
+    last = nullptr;
+    lastNoteOffset = 0;
+    numLooked = 0;
+    velcurve.clear();
+}
+
 // Reading is deterministic: with every value it read the same, the builder
 // would take the same path, read the same opcodes and give the same extras.
 VELMORA_SFZ_UNTRACED bool SfzSharedExtras::sameAsLast (const sfz::RegionOpcodes& opcodes, int64_t noteOffset) const
@@ -42,7 +59,7 @@ VELMORA_SFZ_UNTRACED bool SfzSharedExtras::sameAsLast (const sfz::RegionOpcodes&
     if (points.size() != velcurve.size())
         return false;
     for (size_t i = 0; i < points.size(); ++i)
-        if (points[i].first != velcurve[i].first || *points[i].second != velcurve[i].second)
+        if (points[i].first != velcurve[i].first || ! same (*points[i].second, velcurve[i].second))
             return false;
 
     for (size_t i = 0; i < numLooked; ++i)
@@ -51,7 +68,7 @@ VELMORA_SFZ_UNTRACED bool SfzSharedExtras::sameAsLast (const sfz::RegionOpcodes&
     return true;
 }
 
-void SfzSharedExtras::remember (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, const sfz::OpcodeSet& read)
+VELMORA_SFZ_UNTRACED void SfzSharedExtras::remember (const sfz::RegionOpcodes& opcodes, int64_t noteOffset, const sfz::OpcodeSet& read)
 {
     lastNoteOffset = noteOffset;
     numLooked = 0;

@@ -16,11 +16,16 @@ namespace quenvar
 // region's shares that region's copy instead of allocating its own.
 //
 // The values remembered point into the text being read, so one object
-// serves the regions of one tokenizer run.
+// serves the regions of one tokenizer run, or is restarted before the next.
 class SfzSharedExtras
 {
 public:
     std::shared_ptr<const SfzRegionExtras> extrasFor (const sfz::RegionOpcodes& opcodes, int64_t noteOffset);
+
+    // Forgets the last region's extras, keeping the room for its points:
+    // the next text may lie where the last one did, and a value of it must
+    // not pass for one remembered from before.
+    void restart() noexcept;
 
 private:
     bool sameAsLast (const sfz::RegionOpcodes& opcodes, int64_t noteOffset) const;

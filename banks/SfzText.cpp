@@ -1,6 +1,7 @@
 #include "SfzText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace quenvar::sfz
@@ -72,6 +73,16 @@ juce::File childFile (const juce::File& folder, std::string path)
     if (! path.empty() && path[0] == '~')
         path.insert (0, "./");
     return folder.getChildFile (juce::String::fromUTF8 (path.data(), (int) path.size()));
+}
+
+bool samePath (const juce::File& a, const juce::File& b)
+{
+    // One byte comparison instead of juce::String's character by character:
+    // two UTF-8 texts are the same characters exactly when they are the
+    // same bytes.
+    const auto* x = a.getFullPathName().toRawUTF8();
+    const auto* y = b.getFullPathName().toRawUTF8();
+    return x == y || std::strcmp (x, y) == 0;
 }
 
 VELMORA_SFZ_UNTRACED std::string_view trim (std::string_view text) noexcept

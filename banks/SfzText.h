@@ -124,4 +124,8 @@ std::string_view trim (std::string_view text) noexcept;
 // "/" makes a path absolute: "~" is an ordinary first character of a file
 // name here, not the user's home.
 juce::File childFile (const juce::File& folder, std::string path);
+
+// Whether two files have the same path: the same text shared, as a file and
+// its copies do, or the same characters.
+bool samePath (const juce::File& a, const juce::File& b);
 } // namespace quenvar::sfz

@@ -45,10 +45,14 @@ VELMORA_SFZ_UNTRACED size_t valueEnd (std::string_view line, size_t position)
 class Tokenizer
 {
 public:
-    Tokenizer (const std::function<void (const SfzHeaderLevels&)>& regionCallback,
+    Tokenizer (SfzHeaderLevels& levelsToUse,
+               SfzOpcodeList& curveToUse,
+               const std::function<void (const SfzHeaderLevels&)>& regionCallback,
                const std::function<void (const SfzOpcodeList&)>& curveCallback) :
-        regionEnded (regionCallback), curveEnded (curveCallback)
+        regionEnded (regionCallback), curveEnded (curveCallback), levels (levelsToUse), curve (curveToUse)
     {
+        for (auto* level : { &levels.control, &levels.global, &levels.master, &levels.group, &levels.region, &curve })
+            level->clear();
     }
 
     // line points into the text, which names are lowercased in.
@@ -144,8 +148,8 @@ private:
 
     const std::function<void (const SfzHeaderLevels&)>& regionEnded;
     const std::function<void (const SfzOpcodeList&)>& curveEnded;
-    SfzHeaderLevels levels;
-    SfzOpcodeList curve;
+    SfzHeaderLevels& levels;
+    SfzOpcodeList& curve;
     SfzOpcodeList* current = nullptr;
     bool regionPending = false;
     bool curvePending = false;
@@ -156,7 +160,18 @@ void tokenizeSfz (std::string text,
                   const std::function<void (const SfzHeaderLevels&)>& regionEnded,
                   const std::function<void (const SfzOpcodeList&)>& curveEnded)
 {
-    Tokenizer tokenizer (regionEnded, curveEnded);
+    SfzHeaderLevels levels;
+    SfzOpcodeList curve;
+    tokenizeSfz (text, levels, curve, regionEnded, curveEnded);
+}
+
+void tokenizeSfz (std::string& text,
+                  SfzHeaderLevels& levels,
+                  SfzOpcodeList& curve,
+                  const std::function<void (const SfzHeaderLevels&)>& regionEnded,
+                  const std::function<void (const SfzOpcodeList&)>& curveEnded)
+{
+    Tokenizer tokenizer (levels, curve, regionEnded, curveEnded);
 
     sfz::forEachLine (text, [&] (size_t start, size_t end)
                       { tokenizer.readLine (text.data() + start, end - start); });

@@ -30,4 +30,13 @@ struct SfzHeaderLevels
 void tokenizeSfz (std::string text,
                   const std::function<void (const SfzHeaderLevels&)>& regionEnded,
                   const std::function<void (const SfzOpcodeList&)>& curveEnded = {});
+
+// The same on a text the caller keeps, with the levels and the curve's
+// list given: they are cleared first and keep their room afterwards, so
+// that a caller reading many texts allocates for them once.
+void tokenizeSfz (std::string& text,
+                  SfzHeaderLevels& levels,
+                  SfzOpcodeList& curve,
+                  const std::function<void (const SfzHeaderLevels&)>& regionEnded,
+                  const std::function<void (const SfzOpcodeList&)>& curveEnded);
 } // namespace quenvar

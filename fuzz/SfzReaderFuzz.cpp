@@ -39,7 +39,9 @@ void require (bool condition)
 // The input's pieces, found by the full path of the file each stands for.
 // The paths are made once for the run and the pieces are views of the
 // input, so that an input costs no path or map work of its own: the text a
-// reader asks for is its only copy.
+// reader asks for is its only copy. A path is matched by its bytes, not as
+// a juce::String: the harness's own comparisons would otherwise cost as
+// much as a small input's parse.
 class InputFiles : public quenvar::SfzFileSource
 {
 public:
@@ -47,7 +49,11 @@ public:
     {
         const juce::File root ("/velmora-sfz-fuzz");
         for (size_t index = 0; index < std::size (fileNames); ++index)
+        {
             files[index] = root.getChildFile (fileNames[index]);
+            const auto& path = files[index].getFullPathName();
+            paths[index] = std::string_view (path.toRawUTF8(), path.getNumBytesAsUTF8());
+        }
     }
 
     const juce::File& mainFile() const { return files[0]; }
@@ -69,19 +75,32 @@ public:
         }
     }
 
-    std::string read (const juce::File& file, size_t maxBytes) override
+    void read (const juce::File& file, size_t maxBytes, std::string& bytes) override
     {
-        for (size_t index = 0; index < std::size (fileNames); ++index)
-            if (file.getFullPathName() == files[index].getFullPathName())
-            {
-                const auto text = texts[index];
-                return std::string (text.substr (0, maxBytes < text.size() ? maxBytes + 1 : text.size()));
-            }
-        return {};
+        bytes.clear();
+        const auto index = indexOf (file);
+        if (index < std::size (fileNames))
+            bytes.assign (texts[index].substr (0, maxBytes < texts[index].size() ? maxBytes + 1 : texts[index].size()));
     }
 
 private:
+    // The main file is the reader's copy of files[0] and shares its text;
+    // other paths are built by the reader and compared byte for byte.
+    size_t indexOf (const juce::File& file) const
+    {
+        const char* path = file.getFullPathName().toRawUTF8();
+        for (size_t index = 0; index < std::size (fileNames); ++index)
+            if (path == paths[index].data())
+                return index;
+        const std::string_view wanted (path, std::strlen (path));
+        for (size_t index = 0; index < std::size (fileNames); ++index)
+            if (wanted == paths[index])
+                return index;
+        return std::size (fileNames);
+    }
+
     std::array<juce::File, std::size (fileNames)> files;
+    std::array<std::string_view, std::size (fileNames)> paths;
     std::array<std::string_view, std::size (fileNames)> texts;
 };
 
@@ -94,7 +113,10 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
     require (r.release >= quenvar::minimumRelease);
     require (r.samples == nullptr && r.length == 0);
     require (r.exclusiveClass == 0);
-    require (d.samplePath.startsWithChar ('/') && ! d.samplePath.containsChar ('\\'));
+    // On the path's bytes: juce::String's own tests walk it character by
+    // character, which costs the run more than the check is worth.
+    const auto* path = d.samplePath.toRawUTF8();
+    require (path[0] == '/' && std::strchr (path, '\\') == nullptr);
     require (d.offset >= 0);
     require (d.loopMode == -1 || d.loopMode == 0 || d.loopMode == 1 || d.loopMode == 3);
 
@@ -119,10 +141,16 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static InputFiles files;
+    // Kept from input to input, so that a parse reuses the room the last
+    // ones took instead of allocating its own.
+    static quenvar::SfzParseWorkspace workspace;
     files.cut (data, size);
 
-    for (const auto& definition : quenvar::parseSfzFile (files.mainFile(), files, workLimit (size)))
+    for (const auto& definition : quenvar::parseSfzFile (files.mainFile(), files, workLimit (size), workspace))
         checkDefinition (definition);
+    // An input frees what it allocated, or libFuzzer suspects a leak and
+    // runs it again.
+    workspace.clearRegions();
 
     return 0;
 }

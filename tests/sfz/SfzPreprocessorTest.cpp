@@ -197,6 +197,47 @@ TEST (SfzPreprocessor, ReadsTextEncodings)
     EXPECT_EQ (regions[0].samplePath, sfz.folder().getChildFile (juce::CharPointer_UTF8 ("Viol\xc3\xadn.wav")).getFullPathName());
 }
 
+// Texts that are not plain ASCII read exactly as JUCE reads them: byte
+// order marks, UTF-8 when it is valid (JUCE's idea of valid), Windows-1252
+// otherwise, each up to the first NUL.
+TEST (SfzPreprocessor, NonAsciiTextsReadAsJuceReadsThem)
+{
+    const std::string texts[] = {
+        std::string ("a=Viol\xc3\xadn"), // UTF-8
+        std::string ("a=Viol\xedn"), // Latin-1, not UTF-8
+        std::string ("\xef\xbb\xbf"
+                     "a=\xc3\xad"), // UTF-8 with a byte order mark
+        std::string ("\xef\xbb\xbf"
+                     "a=\xed"), // a mark, then not UTF-8
+        std::string ("a=\x80\x85\x8e\x9f\xa0\xff"), // the Windows-1252 letters and signs
+        std::string ("a=\xc1\x81 b=\xe0\x80\x81"), // overlong forms
+        std::string ("a=\xed\xa0\x80"), // a UTF-16 surrogate
+        std::string ("a=\xf0\x9f\x8e\xbb \xf4\x90\x80\x80"), // four bytes, in and past Unicode's range
+        std::string ("a=\xf8\x88\x80\x80\x80 b=\xfc\x84\x80\x80\x80\x80"), // five and six bytes
+        std::string ("a=\xe2\x82"), // a sequence cut off at the end
+        std::string ("a=\xc3\xad\0\xff tail", 10), // valid up to a NUL, not after it
+        std::string ("a=\xed\0\xc3\xad", 7), // not valid up to a NUL
+        std::string ("\0\xc3\xad", 3), // nothing before the NUL
+        std::string ("\xff\xfe"
+                     "a\0=\0",
+                     6), // UTF-16, little-endian
+        std::string ("\xfe\xff\0a\0=", 6), // UTF-16, big-endian
+        std::string ("\xe9"), // one byte
+        std::string ("\xc3\xad"), // two bytes
+    };
+
+    const juce::File file ("/nonexistent-velmora/main.sfz");
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (juce::String::toHexString (text.data(), (int) text.size()).toStdString());
+        SfzMemoryFiles files;
+        files.add (file, text);
+        const auto juceText = juce::String::createStringFromData (text.data(), (int) text.size()).toStdString();
+        SfzPreprocessor preprocessor (files);
+        EXPECT_EQ (preprocessor.preprocess (file), juceText.empty() ? std::string() : juceText + "\n");
+    }
+}
+
 TEST (SfzPreprocessor, ReadsFromMemoryWithoutTouchingTheDisk)
 {
     // A folder that does not exist: every text comes from the source.
