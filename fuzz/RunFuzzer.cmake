@@ -21,7 +21,10 @@ foreach(folder IN LISTS seed_folders)
     endif()
 endforeach()
 
-set(options -runs=${RUNS} -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10 -max_len=65536
+# -reload=0: this run is the only writer of its corpus, so re-reading the
+# folders every second (libFuzzer's default, for jobs sharing a corpus) would
+# only take time from the inputs.
+set(options -runs=${RUNS} -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10 -max_len=65536 -reload=0
             -print_final_stats=1 "-artifact_prefix=${WORK}/artifacts/")
 if(DICT AND EXISTS "${DICT}")
     list(APPEND options "-dict=${DICT}")
