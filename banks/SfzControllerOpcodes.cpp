@@ -163,12 +163,6 @@ std::optional<ControllerOpcodeName> controllerOpcodeNamed (std::string_view name
     return ControllerOpcodeName { prefixes[index].kind, prefixes[index].target, *controller };
 }
 
-void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region)
-{
-    ControllerOpcodesFound found;
-    readControllerOpcodes (levels, region, found);
-}
-
 void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region, ControllerOpcodesFound& found)
 {
     // Each name once, with the value of the last level that gives it, in

@@ -45,11 +45,8 @@ std::optional<ControllerOpcodeName> controllerOpcodeNamed (std::string_view name
 // value for the same opcode), and their values read into the region's lists
 // in order of target and controller: controller values held to 0..127,
 // amounts kept finite, and past each list's capacity the rest left out.
-void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region);
-
-// The opcodes readControllerOpcodes gathers for a region, each name once.
+// The opcodes are gathered into found, whose room a reader of many regions
+// keeps.
 using ControllerOpcodesFound = std::vector<std::pair<ControllerOpcodeName, const std::string_view*>>;
-
-// The same, gathering into found, whose room a reader of many regions keeps.
 void readControllerOpcodes (const SfzHeaderLevels& levels, Region& region, ControllerOpcodesFound& found);
 } // namespace quenvar::sfz

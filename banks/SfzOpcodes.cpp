@@ -273,11 +273,6 @@ constexpr LoopModeName loopModeNames[] = {
 };
 } // namespace
 
-RegionOpcodes::RegionOpcodes (const SfzHeaderLevels& levels)
-{
-    read (levels);
-}
-
 void RegionOpcodes::read (const SfzHeaderLevels& levels)
 {
     values.fill (nullptr);

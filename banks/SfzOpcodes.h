@@ -133,8 +133,6 @@ using OpcodeSet = std::bitset<(size_t) Opcode::numOpcodes>;
 class RegionOpcodes
 {
 public:
-    explicit RegionOpcodes (const SfzHeaderLevels& levels);
-
     // Empty until read; a reader of many regions keeps one and reads each
     // region's levels into it, so that its points keep their room.
     RegionOpcodes() = default;

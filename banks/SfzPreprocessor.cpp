@@ -85,13 +85,6 @@ void lowercaseInPlace (std::string& text)
 }
 } // namespace
 
-std::string removeBlockComments (const std::string& text)
-{
-    std::string result;
-    removeBlockComments (text, result);
-    return result;
-}
-
 void removeBlockComments (const std::string& text, std::string& result)
 {
     result.clear();

@@ -147,9 +147,7 @@ private:
 
 // Removes every block comment ("/*" up to the next "*/"; without a closing
 // mark, to the end of the text), as if the first one were cut again and
-// again until none is left.
-std::string removeBlockComments (const std::string& text);
-
-// The same, in place of result's contents.
+// again until none is left. The text without them replaces result's
+// contents.
 void removeBlockComments (const std::string& text, std::string& result);
 } // namespace quenvar

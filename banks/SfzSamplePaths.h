@@ -15,12 +15,6 @@ namespace quenvar
 class SfzSamplePaths
 {
 public:
-    // Relative paths are taken relative to folder.
-    explicit SfzSamplePaths (juce::File sampleFolder) :
-        folder (std::move (sampleFolder))
-    {
-    }
-
     // Without a folder until told the main file.
     SfzSamplePaths() = default;
 

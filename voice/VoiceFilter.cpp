@@ -65,35 +65,32 @@ void VoiceFilter::setResponse (float cutoffCents, float resonanceCb, double samp
     bypassed = ! modulated && isLowpass (response) && cutoffCents >= openCents && resonanceCb <= 0.0f;
     if (bypassed)
         return;
-    writing = active;
     nextIsSet = false;
-    setRunning (cutoffCents, resonanceCb, sampleRate, response);
+    setRunning (sets[active], cutoffCents, resonanceCb, sampleRate, response);
 }
 
 void VoiceFilter::setNextResponse (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
 {
     bypassed = false;
-    writing = active ^ 1;
     nextIsSet = true;
-    setRunning (cutoffCents, resonanceCb, sampleRate, response);
+    setRunning (sets[active ^ 1], cutoffCents, resonanceCb, sampleRate, response);
 }
 
-inline void VoiceFilter::setRunning (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
+inline void VoiceFilter::setRunning (Coefficients& c, float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
 {
     if (VectorUnits::haveAvx2())
-        setInBlocks (cutoffCents, resonanceCb, sampleRate, response);
+        setInBlocks (c, cutoffCents, resonanceCb, sampleRate, response);
     else
-        setCoefficients (cutoffCents, resonanceCb, sampleRate, response);
+        setCoefficients (c, cutoffCents, resonanceCb, sampleRate, response);
 }
 
-__attribute__ ((target ("avx2,fma"))) inline void VoiceFilter::prepareBlocks() noexcept
+__attribute__ ((target ("avx2,fma"))) inline void VoiceFilter::prepareBlocks (Coefficients& c) noexcept
 {
-    auto& c = sets[writing];
     constexpr int n = blockSize;
     static_assert (n == 8);
-    // h[k] = -c.a1 h[k - 1] - c.a2 h[k - 2] taken a step at a time would be
+    // h[k] = -a1 h[k - 1] - a2 h[k - 2] taken a step at a time would be
     // eight steps, each waiting on the one before; the same recursion read
-    // as powers of its 2x2 matrix gives h[k + m] = h[m] h[k] - c.a2 h[m - 1]
+    // as powers of its 2x2 matrix gives h[k + m] = h[m] h[k] - a2 h[m - 1]
     // h[k - 1], which reaches h[8] in a few independent multiply-adds.
     const double h1 = -c.a1;
     const double h2 = c.a1 * c.a1 - c.a2;
@@ -131,13 +128,13 @@ __attribute__ ((target ("avx2,fma"))) inline void VoiceFilter::prepareBlocks() n
 
 // The same work compiled with fused multiply-adds, which halve the depth of
 // the polynomials the voice waits on at every control block.
-__attribute__ ((target ("avx2,fma"))) void VoiceFilter::setInBlocks (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
+__attribute__ ((target ("avx2,fma"))) void VoiceFilter::setInBlocks (Coefficients& c, float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
 {
-    setCoefficients (cutoffCents, resonanceCb, sampleRate, response);
-    prepareBlocks();
+    setCoefficients (c, cutoffCents, resonanceCb, sampleRate, response);
+    prepareBlocks (c);
 }
 
-inline void VoiceFilter::setCoefficients (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
+inline void VoiceFilter::setCoefficients (Coefficients& c, float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept
 {
     // 2 pi cutoffHz / rate, in double precision without a library call
     // or a division: one power of two, its constant factor folded in.
@@ -150,14 +147,13 @@ inline void VoiceFilter::setCoefficients (float cutoffCents, float resonanceCb, 
     const auto [sine, cosine] = ControlMath::sineCosine (omega);
 
     if (response == Response::lowpass1Pole || response == Response::highpass1Pole)
-        setOnePole (response, omega);
+        setOnePole (c, response, omega);
     else
-        setTwoPole (response, sine, cosine, std::max (resonanceCb, 0.0f));
+        setTwoPole (c, response, sine, cosine, std::max (resonanceCb, 0.0f));
 }
 
-inline void VoiceFilter::setTwoPole (Response response, double sine, double cosine, double resonanceCb) noexcept
+inline void VoiceFilter::setTwoPole (Coefficients& c, Response response, double sine, double cosine, double resonanceCb) noexcept
 {
-    auto& c = sets[writing];
     // The resonance mostly stays put while the cutoff moves.
     if (resonanceCb != qResonance)
     {
@@ -197,9 +193,8 @@ inline void VoiceFilter::setTwoPole (Response response, double sine, double cosi
     }
 }
 
-inline void VoiceFilter::setOnePole (Response response, double omega) noexcept
+inline void VoiceFilter::setOnePole (Coefficients& c, Response response, double omega) noexcept
 {
-    auto& c = sets[writing];
     const double pole = ControlMath::exp2 (-omega * 1.4426950408889634); // e^-omega
     c.a1 = -pole;
     c.a2 = c.b2 = 0.0;

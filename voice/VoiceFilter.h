@@ -56,12 +56,15 @@ public:
 private:
     // Inlined into both versions of the per-block work: one for any
     // x86-64, one with AVX2 and fused multiply-adds.
-    __attribute__ ((always_inline)) void setCoefficients (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
-    __attribute__ ((always_inline)) void setTwoPole (Response response, double sine, double cosine, double resonanceCb) noexcept;
-    __attribute__ ((always_inline)) void setOnePole (Response response, double omega) noexcept;
-    void setRunning (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
-    void setInBlocks (float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
-    __attribute__ ((always_inline)) void prepareBlocks() noexcept;
+    // Each writes the response it works out into `c`: the one in use or
+    // the one set for the next control block.
+    struct Coefficients;
+    __attribute__ ((always_inline)) void setCoefficients (Coefficients& c, float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
+    __attribute__ ((always_inline)) void setTwoPole (Coefficients& c, Response response, double sine, double cosine, double resonanceCb) noexcept;
+    __attribute__ ((always_inline)) static void setOnePole (Coefficients& c, Response response, double omega) noexcept;
+    void setRunning (Coefficients& c, float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
+    void setInBlocks (Coefficients& c, float cutoffCents, float resonanceCb, double sampleRate, Response response) noexcept;
+    __attribute__ ((always_inline)) static void prepareBlocks (Coefficients& c) noexcept;
     void processSerially (float* samples, int numSamples) noexcept;
     void processInBlocks (float* samples, int numSamples) noexcept;
 
@@ -96,10 +99,9 @@ private:
 
     // The response in use and the one set for the next control block.
     Coefficients sets[2];
+    // An index, not a pointer: voices are moved whole when one takes over
+    // another's note.
     int active = 0;
     bool nextIsSet = false;
-    // The one the set-up in progress writes (an index: voices are moved
-    // whole when one takes over another's note).
-    int writing = 0;
 };
 } // namespace quenvar
