@@ -39,7 +39,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 python3 - "$render" "$seconds" "$work" <<'PY'
-import os, statistics, struct, subprocess, sys, time, wave
+import os, statistics, struct, subprocess, sys
 
 render, seconds, work = sys.argv[1], float(sys.argv[2]), sys.argv[3]
 voices = 64
@@ -71,13 +71,16 @@ lowest_key, keys = 48, 48
 def held_notes(layers):
     return voices // layers
 
+def passage_notes(layers):
+    return max(passage_voices // layers, 1)
+
 def piece(kind, layers, length):
     if kind == "held":
         notes = range(lowest_key, lowest_key + held_notes(layers))
         return [(0.0, k, True) for k in notes] + [(length, k, False) for k in notes]
     events = []
     if kind == "passage":
-        step = 1.0 / max(passage_voices // layers, 1)
+        step = 1.0 / passage_notes(layers)
         hold = 1.0
     else:
         step = hold = 0.25
@@ -92,7 +95,7 @@ def describe(kind, layers):
     if kind == "held":
         return f"{held_notes(layers)} notes held x {layers} voices"
     if kind == "passage":
-        return f"passage, {max(passage_voices // layers, 1)} notes held x {layers} voices"
+        return f"passage, {passage_notes(layers)} notes held x {layers} voices"
     return f"chromatic run x {layers} voices"
 
 def varlen(n):
