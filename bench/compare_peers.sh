@@ -22,13 +22,13 @@
 # and gives the fixed part (starting, loading the bank, exiting: the piece's
 # first notes held for 10 ms, with the same tail).
 #
-# Before timing, the script checks the voices each player sounds: a held
-# chord must sound exactly as many as the case says (a note of a layered or
-# stereo preset starts several voices, so its notes are fewer; with that
-# many voices allowed nothing is taken, with one fewer something is); for a
-# passage or a run it finds the fewest voices each player can be allowed
-# without a note being taken, which is the most it sounds at once. Both
-# players run with 64 voices.
+# Before timing, the script checks that both players' outputs carry sound,
+# and the voices each player sounds: a held chord must sound exactly as many
+# as the case says (a note of a layered or stereo preset starts several
+# voices, so its notes are fewer; with that many voices allowed nothing is
+# taken, with one fewer something is); for a passage or a run it finds the
+# fewest voices each player can be allowed without a note being taken, which
+# is the most it sounds at once. Both players run with 64 voices.
 #
 #   bench/compare_peers.sh [path/to/velmora-render] [seconds]
 set -euo pipefail
@@ -253,6 +253,12 @@ for bank, bank_number, program, layers, name, kinds in cases:
             "fluid": lambda o: fluid(bank, midi, o, voices, False),
             "fluid-linear": lambda o: fluid(bank, midi, o, voices, True),
         }
+        # A player that renders silence would time nothing worth comparing.
+        heard = os.path.join(work, "heard.wav")
+        subprocess.run(players["velmora"](heard), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        for player, path in (("velmora-render", heard), ("fluidsynth", reference)):
+            if seconds_and_peak(path)[1] <= 0.0:
+                sys.exit(f"{os.path.basename(bank)} {name}, {what}: {player} renders silence")
         factors = {k: [] for k in players}
         peaks = {k: [] for k in players}
         user_of = {k: [] for k in players}
