@@ -173,29 +173,27 @@ def sample_data(path):
     data = open(path, "rb").read()
     return data[data.find(b"data"):]
 
+def probe_samples(make, bank, midi, polyphony):
+    """The sample data the player renders with `polyphony` voices allowed."""
+    out = os.path.join(work, f"probe{polyphony}.wav")
+    subprocess.run(make(bank, midi, out, polyphony), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return sample_data(out)
+
 def sounds_exactly(make, bank, midi, count):
     """Whether the player sounds exactly `count` voices: no note taken with
     that many, some taken with one fewer (outputs compared bit for bit)."""
-    outs = {}
-    for p in (count - 1, count, 2 * voices):
-        out = os.path.join(work, f"probe{p}.wav")
-        subprocess.run(make(bank, midi, out, p), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        outs[p] = sample_data(out)
+    outs = {p: probe_samples(make, bank, midi, p) for p in (count - 1, count, 2 * voices)}
     return outs[count] == outs[2 * voices] and outs[count - 1] != outs[count]
 
 def most_sounding(make, bank, midi):
     """The most voices the player sounds at once over the piece: the
     fewest it can be allowed without a note being taken (bisected, outputs
     compared bit for bit with four times the voices allowed)."""
-    def render_with(p):
-        out = os.path.join(work, f"probe{p}.wav")
-        subprocess.run(make(bank, midi, out, p), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-        return sample_data(out)
-    whole = render_with(4 * voices)
+    whole = probe_samples(make, bank, midi, 4 * voices)
     low, high = 1, 4 * voices
     while low < high:
         middle = (low + high) // 2
-        if render_with(middle) == whole:
+        if probe_samples(make, bank, midi, middle) == whole:
             high = middle
         else:
             low = middle + 1
@@ -206,7 +204,7 @@ def check_voices(bank, bank_number, program, kind, layers):
     sound exactly its voices on both players; a passage or a run must
     sound as many at most on both, and no more than the players allow."""
     makers = {
-        "velmora-render": lambda b, m, o, p: velmora(b, m, o, p),
+        "velmora-render": velmora,
         "fluidsynth": lambda b, m, o, p: fluid(b, m, o, p, False),
     }
     probe = os.path.join(work, "probe.mid")
