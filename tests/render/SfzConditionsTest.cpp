@@ -159,3 +159,44 @@ TEST (SfzConditions, AReleaseRegionSoundsAtNoteOffWithItsNoteOnVelocity)
     EXPECT_LT (pedalled.first, 0.01f) << "held back while the pedal is down";
     EXPECT_GT (pedalled.second, 0.3f) << "sounds when the pedal lifts";
 }
+
+// Every key of an sw_lokey..sw_hikey range is a keyswitch, its top key as
+// much as the others: pressing one sounds nothing and makes it the last
+// keyswitch, so the next note plays the regions whose sw_last names it (none
+// when no region does). The key just above the range is an ordinary note,
+// borrowing the lowest mapped key's regions. Each case plays the key for
+// 0.05 s on a fresh instrument, then key 60; 0 is silence.
+TEST (SfzConditions, TheTopKeyOfAKeyswitchRangeIsASilentKeyswitchLikeTheOthers)
+{
+    struct Case
+    {
+        int swHiKey;
+        int pressed;
+        bool pressedIsSilent;
+        int nextHeard;
+    };
+    const Case cases[] = {
+        { 38, 36, true, 220 }, // the bottom key, sw_last of the 220 Hz region
+        { 38, 38, true, 440 }, // the top key, sw_last of the 440 Hz region
+        { 39, 39, true, 0 }, // the top key, no region's sw_last
+        { 38, 39, false, 220 }, // just above the range
+    };
+    for (const auto& c : cases)
+    {
+        SfzRig sfz;
+        sfz.tone ("a", 220);
+        sfz.tone ("b", 440);
+        sfz.load ("<global> sw_lokey=36 sw_hikey=" + juce::String (c.swHiKey) + "\n" + tones
+                  + "<region> sample=a.wav lokey=40 hikey=70 sw_last=36 sw_default=36\n"
+                    "<region> sample=b.wav lokey=40 hikey=70 sw_last=38\n");
+        const auto pressed = sfz.play (samplesAt48k (0.05), { { keyOn (c.pressed), 0 }, { keyOff (c.pressed), samplesAt48k (0.04) } });
+        EXPECT_EQ (levelOf (pressed, 1000, 800) < 0.01f, c.pressedIsSilent) << "key " << c.pressed << " of 36.." << c.swHiKey;
+
+        const int length = samplesAt48k (0.1);
+        const auto sound = sfz.play (length, { { keyOn (60), samplesAt48k (0.02) } });
+        const int from = samplesAt48k (0.03);
+        const bool silent = levelOf (sound, from, 2400) < 0.01f;
+        const int heard = silent ? 0 : (int) std::lround (pitchOf (sound, from, 2400) / 10.0) * 10;
+        EXPECT_EQ (heard, c.nextHeard) << "key 60 after key " << c.pressed << " of 36.." << c.swHiKey;
+    }
+}

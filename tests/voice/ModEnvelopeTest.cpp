@@ -130,3 +130,30 @@ TEST (ModEnvelope, AStartLevelHoldsThroughTheDelayAndTheAttackRisesFromIt)
     EXPECT_NEAR (timeReaching (levels, 0.7f, true), 0.2, 2.0 * block / rate); // half-way from 0.4 to 1
     EXPECT_NEAR (timeReaching (levels, 1.0f, true), 0.3, 2.0 * block / rate);
 }
+
+// The decay time is that of a fall over the whole range, the ramp linear
+// towards the sustain level, so sustain S is reached decay x (1 - S) after
+// the hold, half way down at half that. Levels other than one half tell
+// that apart from decay x S. 0.25 is a SoundFont sustainModEnv of 750 (75%
+// below the peak).
+TEST (ModEnvelope, DecayReachesTheSustainLevelInTheFractionOfTheDecayTimeItFalls)
+{
+    for (const float sustain : { 0.25f, 0.8f, 0.0f })
+    {
+        auto s = shape();
+        s.delay = 0.0f;
+        s.attack = 0.0f;
+        s.sustainLevel = sustain;
+        ModEnvelope envelope;
+        envelope.start (s, 60, rate);
+        const auto levels = run (envelope, 1.5);
+        const double tolerance = 2.0 * block / rate;
+        const double decayEnd = 0.1 + 1.0 * (1.0 - sustain); // hold 0.1 s, decay 1 s
+
+        const float halfWay = 1.0f - (1.0f - sustain) / 2.0f;
+        EXPECT_NEAR (timeReaching (levels, halfWay, false, 0.05), 0.1 + (decayEnd - 0.1) / 2.0, tolerance) << sustain;
+        EXPECT_NEAR (timeReaching (levels, sustain, false, 0.05), decayEnd, tolerance) << sustain;
+        EXPECT_GT (levels[(size_t) ((decayEnd - 0.02) * rate / block)], sustain) << sustain << ": not there before";
+        EXPECT_FLOAT_EQ (levels.back(), sustain) << sustain << ": and held there";
+    }
+}
