@@ -35,7 +35,7 @@ TEST (SfzPitchWheel, BelowCentreFollowsBendDownAndAboveCentreBendUp)
         const int length = samplesAt48k (0.2);
         const auto sound = sfz.play (length, { { keyOn (60), 0 }, { keyOff (60), length - 600 } });
         const double hz = pitchOf (sound, samplesAt48k (0.02), samplesAt48k (0.15));
-        EXPECT_NEAR (1200.0 * std::log2 (hz / 440.0), c.cents, 2.0) << "wheel " << c.wheel;
+        EXPECT_NEAR (1200.0 * std::log2 (hz / 440.0), c.cents, 0.5) << "wheel " << c.wheel;
         sfz.play (samplesAt48k (0.02));
     }
 }
