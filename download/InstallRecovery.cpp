@@ -1,7 +1,5 @@
 #include "InstallRecovery.h"
 
-#include "BanksFolder.h"
-#include "BanksFolderLock.h"
 #include "InstallationMarker.h"
 
 namespace quenvar
@@ -59,14 +57,5 @@ void recoverInterruptedInstalls (const juce::File& banksFolder)
 
     for (const auto& file : banksFolder.findChildFiles (juce::File::findFiles, false, "*" + partSuffix))
         file.deleteFile();
-}
-
-void recoverBanksFolder()
-{
-    const auto banksFolder = getBanksFolder();
-    const BanksFolderLock lock (banksFolder);
-
-    if (lock.isHeld())
-        recoverInterruptedInstalls (banksFolder);
 }
 } // namespace quenvar

@@ -16,8 +16,4 @@ void finishOrRollBackSwap (const BankPaths& paths);
 // swap is finished or rolled back, staging folders and part files are
 // deleted. The caller holds the folder's BanksFolderLock.
 void recoverInterruptedInstalls (const juce::File& banksFolder);
-
-// The same for the user's banks folder, at start-up; skipped while another
-// instance is downloading into it.
-void recoverBanksFolder();
 } // namespace quenvar

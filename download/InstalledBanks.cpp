@@ -45,10 +45,14 @@ juce::File firstInstalledSubFolder (const juce::File& banksFolder)
 
 juce::File findInstalledBankFolder()
 {
+    return findInstalledBankFolder (getBanksFolder());
+}
+
+juce::File findInstalledBankFolder (const juce::File& banksFolder)
+{
     if (downloadedBanksIgnored())
         return {};
 
-    const auto banksFolder = getBanksFolder();
     if (banksFolder == juce::File())
         return {};
 

@@ -1,14 +1,11 @@
 #include "QuenvarAudioProcessor.h"
 
 #include "BundleDescription.h"
-#include "MovedBank.h"
 #include "ParameterLayout.h"
 #include "ParameterTable.h"
 #include "banks/BankMap.h"
 #include "banks/BankReader.h"
-#include "banks/DefaultBank.h"
-#include "download/InstallRecovery.h"
-#include "download/InstalledBanks.h"
+#include "download/BankLibrary.h"
 #include "editor/QuenvarAudioProcessorEditor.h"
 #include "language/Language.h"
 
@@ -49,8 +46,9 @@ QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation inter
     {
         // A download cut short by a crash may have left its bank mid-swap;
         // settle that before looking for a bank to open.
-        recoverBanksFolder();
-        installedBankFolder = findInstalledBankFolder();
+        const BankLibrary library;
+        library.recoverBanksFolder();
+        installedBankFolder = library.findInstalledBank();
         if (defaultBank == DefaultBank::open)
             openDefaultBank();
     }
@@ -223,7 +221,7 @@ std::shared_ptr<SF2File> QuenvarAudioProcessor::getCurrentBank() const
 // the editor says so.
 void QuenvarAudioProcessor::openDefaultBank()
 {
-    const auto bank = findDefaultBank (installedBankFolder);
+    const auto bank = BankLibrary().findDefaultBank (installedBankFolder);
     BankError ignored;
     if (bank != juce::File() && bank.exists())
         loadBank (bank, ignored);
@@ -389,14 +387,14 @@ void QuenvarAudioProcessor::restoreSavedBank (const juce::String& savedPath)
 
     auto bank = juce::File::isAbsolutePath (savedPath) ? juce::File (savedPath) : juce::File();
     if (! bank.exists())
-        bank = findMovedBank (savedPath);
+        bank = BankLibrary().findMovedBank (savedPath);
 
     BankError ignored;
     if (bank != juce::File() && loadBank (bank, ignored))
         return;
 
     const juce::ScopedLock lock (bankLock);
-    missingBankName = savedBankName (savedPath);
+    missingBankName = BankLibrary::savedBankName (savedPath);
 }
 
 juce::String QuenvarAudioProcessor::getMissingBankName() const

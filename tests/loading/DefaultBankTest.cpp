@@ -1,8 +1,7 @@
 #include "LoadingRig.h"
-#include "banks/DefaultBank.h"
+#include "download/BankLibrary.h"
 #include "download/BanksFolder.h"
 #include "download/InstallationMarker.h"
-#include "download/InstalledBanks.h"
 #include "platform/UserFolders.h"
 #include "support/TemporaryHome.h"
 
@@ -15,7 +14,8 @@ namespace
 {
 juce::String found()
 {
-    return findDefaultBank (findInstalledBankFolder()).getFullPathName();
+    const BankLibrary library;
+    return library.findDefaultBank (library.findInstalledBank()).getFullPathName();
 }
 
 juce::File touch (const juce::File& file)
@@ -31,7 +31,7 @@ TEST (DefaultBank, CandidateFoldersInSearchOrder)
     TemporaryHome home;
     ScopedWorkingFolder working (home.home().getChildFile ("work"));
 
-    const auto candidates = defaultBankCandidateFolders();
+    const auto candidates = BankLibrary().searchFolders();
     ASSERT_GE (candidates.size(), 9u);
 
     const juce::File expectedStart[] = {
@@ -101,4 +101,38 @@ TEST (DefaultBank, EachHitOutranksTheOnesFoundBeforeIt)
 
     const ScopedEnvironment ignoreDownloads ("VELMORA_SIN_DESCARGADOS", "1");
     EXPECT_EQ (found(), steps[8].getFullPathName());
+}
+
+// A project whose bank has moved is searched for in the places a fresh start
+// looks in, and in the same order: a bank of one name lying in several of
+// them is found in the same one by both searches.
+TEST (BankLibrary, AMovedBankIsLookedForWhereTheDefaultBankIsAndInTheSameOrder)
+{
+    TemporaryHome home;
+    ScopedWorkingFolder working (home.home().getChildFile ("work"));
+    const ScopedEnvironment useDownloads ("VELMORA_SIN_DESCARGADOS", nullptr);
+    const BankLibrary library;
+
+    // The places a test may write to: all but the machine-wide and the
+    // program's folders.
+    std::vector<juce::File> places;
+    for (const auto* searched : { &library.searchFolders(), &library.namedFolders() })
+        for (const auto& folder : *searched)
+            if (folder.isAChildOf (home.home()))
+                places.push_back (folder);
+    ASSERT_EQ (places.size(), 18u) << "six search folders below the home, each with two named folders";
+
+    for (const auto& place : places)
+        touch (place.getChildFile ("Five.sf2"));
+
+    for (const auto& place : places)
+    {
+        const auto expected = place.getChildFile ("Five.sf2");
+        SCOPED_TRACE (expected.getFullPathName());
+        EXPECT_EQ (library.findDefaultBank ({}), expected);
+        EXPECT_EQ (library.findMovedBank ("C:\\Gone\\Five.sf2"), expected);
+        expected.deleteFile();
+    }
+    EXPECT_EQ (library.findDefaultBank ({}), juce::File());
+    EXPECT_EQ (library.findMovedBank ("/gone/Five.sf2"), juce::File());
 }
