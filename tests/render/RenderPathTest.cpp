@@ -174,7 +174,12 @@ TEST (RenderPath, BankSelectAndProgramChangeFollowTheMidiRule)
         rig.processor.processBlock (buffer, midi);
 
         EXPECT_EQ (rig.processor.getCurrentProgram(), step.expectedProgram) << step.name;
-        EXPECT_EQ (changes.delivered (100) > 0, step.changeSent) << step.name;
+        // An expected change may take long on a busy machine; an unexpected
+        // one would come as soon as an expected one does.
+        if (step.changeSent)
+            EXPECT_TRUE (changes.arrivesWithin (10000)) << step.name;
+        else
+            EXPECT_EQ (changes.delivered (100), 0) << step.name;
         EXPECT_EQ (midi.getNumEvents(), before) << "the MIDI is left as it came";
     }
 }

@@ -64,6 +64,15 @@ int ChangeCounter::delivered (int waitMilliseconds)
     return count;
 }
 
+bool ChangeCounter::arrivesWithin (int limitMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) limitMilliseconds;
+    while (delivered (10) == 0)
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+    return true;
+}
+
 namespace
 {
 // The render tests' banks are SoundFont files in a folder of their own,

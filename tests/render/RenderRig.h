@@ -41,6 +41,10 @@ struct ChangeCounter : juce::ChangeListener
     // thread a little later: give it some time.
     int delivered (int waitMilliseconds = 0);
 
+    // Whether a change arrives within `limitMilliseconds`: returns as soon as
+    // one does, so a slow, busy machine only makes the wait longer.
+    bool arrivesWithin (int limitMilliseconds);
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
 
     juce::ChangeBroadcaster& broadcaster;
