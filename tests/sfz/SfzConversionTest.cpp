@@ -169,7 +169,8 @@ const Case cases[] = {
     { "loopstart=7 loopend=9", FIELD (loopStart), 7 },
     { "loopstart=7 loopend=9", FIELD (loopEnd), 9 },
     { "loop_start=1 loopstart=7", FIELD (loopStart), 1 },
-    // SFZ choke groups are not honoured.
+    // SFZ choke groups stay in the extras (group, off_by), where the voice
+    // pool acts on them; they never become a SoundFont exclusive class.
     { "group=1 off_by=1", FIELD (exclusiveClass), 0 },
 };
 #undef FIELD
