@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -185,6 +186,21 @@ TEST (SfzConversion, OpcodesBecomeModelUnits)
         const auto regions = sfz.parse (juce::String ("<region> sample=a.wav ") + c.text);
         ASSERT_EQ (regions.size(), 1u);
         EXPECT_NEAR (c.field (regions[0]), c.expected, 1.0e-3);
+    }
+}
+
+// "-0" compares equal to 0, so the table above cannot tell them apart; a
+// stage time must still never be a negative zero.
+TEST (SfzConversion, StageTimesWrittenMinusZeroArePositiveZero)
+{
+    SfzFixture sfz;
+    const auto regions = sfz.parse ("<region> sample=a.wav ampeg_delay=-0 ampeg_attack=-0.0 ampeg_hold=-0 ampeg_decay=-0e5");
+    ASSERT_EQ (regions.size(), 1u);
+    const auto& region = regions[0].region;
+    for (const float time : { region.delay, region.attack, region.hold, region.decay })
+    {
+        EXPECT_EQ (time, 0.0f);
+        EXPECT_FALSE (std::signbit (time));
     }
 }
 
