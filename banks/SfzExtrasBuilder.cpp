@@ -27,33 +27,20 @@ struct Reader
 
     bool given (Opcode opcode) const { return find (opcode) != nullptr; }
 
-    double number (Opcode opcode, double fallback) const
+    float real (Opcode opcode) const { return sfz::toFloat (sfz::number (opcode, find (opcode))); }
+
+    int64_t whole (Opcode opcode) const { return sfz::integer64 (sfz::number (opcode, find (opcode))); }
+
+    // A key, by number or note name; the opcode's default when absent,
+    // unreadable or below key 0 after the note offset.
+    int16_t key (Opcode opcode) const
     {
         const auto* value = find (opcode);
-        return value != nullptr ? sfz::number (*value) : fallback;
+        const auto note = value != nullptr ? sfz::note (*value, -1, noteOffset) : -1;
+        return (int16_t) (note < 0 ? sfz::defaultOf<int64_t> (opcode) : std::min<int64_t> (note, (int64_t) sfz::rowOf (opcode).hi));
     }
 
-    float real (Opcode opcode, double fallback, double lo, double hi) const
-    {
-        return sfz::toFloat (std::clamp (number (opcode, fallback), lo, hi));
-    }
-
-    int64_t whole (Opcode opcode, int64_t fallback, int64_t lo, int64_t hi) const
-    {
-        return std::clamp (sfz::integer64 (number (opcode, (double) fallback)), lo, hi);
-    }
-
-    // A key, by number or note name; fallback when absent or unreadable.
-    int16_t key (Opcode opcode, int16_t fallback) const
-    {
-        const auto* value = find (opcode);
-        if (value == nullptr)
-            return fallback;
-        const auto note = sfz::note (*value, -1, noteOffset);
-        return note < 0 ? fallback : (int16_t) std::min<int64_t> (note, 127);
-    }
-
-    uint8_t key8 (Opcode opcode, uint8_t fallback) const { return (uint8_t) key (opcode, fallback); }
+    uint8_t key8 (Opcode opcode) const { return (uint8_t) key (opcode); }
 
     std::string word (Opcode opcode) const
     {
@@ -62,159 +49,171 @@ struct Reader
     }
 };
 
-constexpr double maxSeconds = 100.0;
-constexpr double maxCents = 12000.0;
-
-SfzTrigger triggerOf (const std::string& text)
+// What the names a word opcode takes stand for.
+template <typename Value>
+struct Named
 {
-    if (text == "release")
-        return SfzTrigger::release;
-    if (text == "release_key")
-        return SfzTrigger::releaseKey;
-    if (text == "first")
-        return SfzTrigger::first;
-    if (text == "legato")
-        return SfzTrigger::legato;
-    return SfzTrigger::attack;
-}
+    const char* text;
+    Value value;
+};
 
-SfzFilterType filterOf (const std::string& text)
+// Sets field to what text names; a text naming none of them leaves the
+// field's default.
+template <typename Value, size_t N>
+void setNamed (const std::string& text, const Named<Value> (&names)[N], Value& field)
 {
-    struct Name
-    {
-        const char* text;
-        SfzFilterType type;
-    };
-    static constexpr Name names[] = {
-        { "lpf_1p", SfzFilterType::lowpass1Pole },
-        { "lpf_2p", SfzFilterType::lowpass2Pole },
-        { "hpf_1p", SfzFilterType::highpass1Pole },
-        { "hpf_2p", SfzFilterType::highpass2Pole },
-        { "bpf_2p", SfzFilterType::bandpass2Pole },
-        { "brf_2p", SfzFilterType::bandreject2Pole },
-    };
     for (const auto& name : names)
         if (text == name.text)
-            return name.type;
-    return SfzFilterType::lowpass2Pole;
+            field = name.value;
 }
 
-SfzCrossfadeCurve curveOf (const std::string& text)
+constexpr Named<SfzTrigger> triggerNames[] = {
+    { "attack", SfzTrigger::attack },
+    { "release", SfzTrigger::release },
+    { "release_key", SfzTrigger::releaseKey },
+    { "first", SfzTrigger::first },
+    { "legato", SfzTrigger::legato },
+};
+
+constexpr Named<RegionSynthesis::FilterResponse> filterNames[] = {
+    { "lpf_1p", RegionSynthesis::FilterResponse::lowpass1Pole },
+    { "lpf_2p", RegionSynthesis::FilterResponse::lowpass2Pole },
+    { "hpf_1p", RegionSynthesis::FilterResponse::highpass1Pole },
+    { "hpf_2p", RegionSynthesis::FilterResponse::highpass2Pole },
+    { "bpf_2p", RegionSynthesis::FilterResponse::bandpass2Pole },
+    { "brf_2p", RegionSynthesis::FilterResponse::bandreject2Pole },
+};
+
+constexpr Named<SfzCrossfadeCurve> crossfadeCurveNames[] = {
+    { "power", SfzCrossfadeCurve::power },
+    { "gain", SfzCrossfadeCurve::gain },
+};
+
+constexpr Named<SfzOffMode> offModeNames[] = {
+    { "fast", SfzOffMode::fast },
+    { "normal", SfzOffMode::normal },
+};
+
+void readConditions (const Reader& in, SfzRegionExtras& extras)
 {
-    return text == "gain" ? SfzCrossfadeCurve::gain : SfzCrossfadeCurve::power;
+    extras.seqLength = (int32_t) in.whole (Opcode::seqLength);
+    extras.seqPosition = (int32_t) in.whole (Opcode::seqPosition);
+    extras.loRand = in.real (Opcode::lorand);
+    extras.hiRand = in.real (Opcode::hirand);
+    extras.swLoKey = in.key (Opcode::swLokey);
+    extras.swHiKey = in.key (Opcode::swHikey);
+    extras.swLast = in.key (Opcode::swLast);
+    extras.swDown = in.key (Opcode::swDown);
+    extras.swUp = in.key (Opcode::swUp);
+    extras.swPrevious = in.key (Opcode::swPrevious);
+    extras.swDefault = in.key (Opcode::swDefault);
+    extras.loChan = (uint8_t) in.whole (Opcode::lochan);
+    extras.hiChan = (uint8_t) in.whole (Opcode::hichan);
+    extras.loBend = (int16_t) in.whole (Opcode::lobend);
+    extras.hiBend = (int16_t) in.whole (Opcode::hibend);
+    setNamed (in.word (Opcode::trigger), triggerNames, extras.trigger);
+    extras.rtDecay = in.real (Opcode::rtDecay);
 }
 
-void readConditions (const Reader& in, SfzRegionExtras& x)
-{
-    x.seqLength = (int32_t) in.whole (Opcode::seqLength, 1, 1, 1000000);
-    x.seqPosition = (int32_t) in.whole (Opcode::seqPosition, 1, 1, 1000000);
-    x.loRand = in.real (Opcode::lorand, 0.0, 0.0, 1.0);
-    x.hiRand = in.real (Opcode::hirand, 1.0, 0.0, 1.0);
-    x.swLoKey = in.key (Opcode::swLokey, 0);
-    x.swHiKey = in.key (Opcode::swHikey, 127);
-    x.swLast = in.key (Opcode::swLast, -1);
-    x.swDown = in.key (Opcode::swDown, -1);
-    x.swUp = in.key (Opcode::swUp, -1);
-    x.swPrevious = in.key (Opcode::swPrevious, -1);
-    x.swDefault = in.key (Opcode::swDefault, -1);
-    x.loChan = (uint8_t) in.whole (Opcode::lochan, 1, 1, 16);
-    x.hiChan = (uint8_t) in.whole (Opcode::hichan, 16, 1, 16);
-    x.loBend = (int16_t) in.whole (Opcode::lobend, -8192, -8192, 8192);
-    x.hiBend = (int16_t) in.whole (Opcode::hibend, 8192, -8192, 8192);
-    x.trigger = triggerOf (in.word (Opcode::trigger));
-    x.rtDecay = in.real (Opcode::rtDecay, 0.0, 0.0, 200.0);
-}
-
-void readVelcurve (const sfz::RegionOpcodes& opcodes, SfzRegionExtras& x)
+void readVelcurve (const sfz::RegionOpcodes& opcodes, SfzRegionExtras& extras)
 {
     for (const auto& [velocity, value] : opcodes.velcurve())
-        x.ampVelcurve.emplace_back ((uint8_t) velocity, sfz::toFloat (std::clamp (sfz::number (*value), 0.0, 1.0)));
-    std::sort (x.ampVelcurve.begin(), x.ampVelcurve.end());
+        extras.ampVelcurve.emplace_back ((uint8_t) velocity, sfz::toFloat (std::clamp (sfz::number (*value), 0.0, 1.0)));
+    std::sort (extras.ampVelcurve.begin(), extras.ampVelcurve.end());
 }
 
-SfzFade fadeOf (const Reader& in, Opcode lo, Opcode hi, uint8_t fallback, bool keys)
+SfzFade velocityFadeOf (const Reader& in, Opcode lo, Opcode hi)
 {
-    auto read = [&] (Opcode opcode)
-    { return keys ? in.key8 (opcode, fallback) : (uint8_t) in.whole (opcode, fallback, 0, 127); };
-    return { read (lo), read (hi) };
+    return { (uint8_t) in.whole (lo), (uint8_t) in.whole (hi) };
 }
 
-void readAmplitude (const Reader& in, SfzRegionExtras& x)
+SfzFade keyFadeOf (const Reader& in, Opcode lo, Opcode hi)
 {
-    x.ampVeltrack = in.real (Opcode::ampVeltrack, 100.0, -100.0, 100.0);
-    x.ampVeltrackGiven = in.given (Opcode::ampVeltrack);
-    readVelcurve (in.opcodes, x);
-    x.ampKeytrack = in.real (Opcode::ampKeytrack, 0.0, -96.0, 12.0);
-    x.ampKeycenter = in.key8 (Opcode::ampKeycenter, 60);
-    x.ampegStart = in.real (Opcode::ampegStart, 0.0, 0.0, 100.0);
-    x.ampegVel2Delay = in.real (Opcode::ampegVel2delay, 0.0, -maxSeconds, maxSeconds);
-    x.ampegVel2Attack = in.real (Opcode::ampegVel2attack, 0.0, -maxSeconds, maxSeconds);
-    x.ampegVel2Hold = in.real (Opcode::ampegVel2hold, 0.0, -maxSeconds, maxSeconds);
-    x.ampegVel2Decay = in.real (Opcode::ampegVel2decay, 0.0, -maxSeconds, maxSeconds);
-    x.ampegVel2Sustain = in.real (Opcode::ampegVel2sustain, 0.0, -100.0, 100.0);
-    x.ampegVel2Release = in.real (Opcode::ampegVel2release, 0.0, -maxSeconds, maxSeconds);
-    x.xfInVel = fadeOf (in, Opcode::xfinLovel, Opcode::xfinHivel, 0, false);
-    x.xfOutVel = fadeOf (in, Opcode::xfoutLovel, Opcode::xfoutHivel, 127, false);
-    x.xfInKey = fadeOf (in, Opcode::xfinLokey, Opcode::xfinHikey, 0, true);
-    x.xfOutKey = fadeOf (in, Opcode::xfoutLokey, Opcode::xfoutHikey, 127, true);
-    x.xfVelcurve = curveOf (in.word (Opcode::xfVelcurve));
-    x.xfKeycurve = curveOf (in.word (Opcode::xfKeycurve));
-    x.ampRandom = in.real (Opcode::ampRandom, 0.0, 0.0, 24.0);
-    x.pitchRandom = in.real (Opcode::pitchRandom, 0.0, 0.0, maxCents);
-    x.delay = in.real (Opcode::delay, 0.0, 0.0, maxSeconds);
-    x.delayRandom = in.real (Opcode::delayRandom, 0.0, 0.0, maxSeconds);
+    return { in.key8 (lo), in.key8 (hi) };
 }
 
-void readPlayback (const Reader& in, SfzRegionExtras& x)
+void readAmplitude (const Reader& in, SfzRegionExtras& extras)
 {
-    constexpr int64_t maxFrames = 1LL << 40;
-    x.offsetRandom = in.whole (Opcode::offsetRandom, 0, 0, maxFrames);
-    x.count = (int32_t) in.whole (Opcode::count, 0, 0, 1000000);
+    extras.ampVeltrack = in.real (Opcode::ampVeltrack);
+    extras.ampVeltrackGiven = in.given (Opcode::ampVeltrack);
+    readVelcurve (in.opcodes, extras);
+    extras.ampKeytrack = in.real (Opcode::ampKeytrack);
+    extras.ampKeycenter = in.key8 (Opcode::ampKeycenter);
+    extras.ampegStart = in.real (Opcode::ampegStart);
+    extras.ampegVel2Delay = in.real (Opcode::ampegVel2delay);
+    extras.ampegVel2Attack = in.real (Opcode::ampegVel2attack);
+    extras.ampegVel2Hold = in.real (Opcode::ampegVel2hold);
+    extras.ampegVel2Decay = in.real (Opcode::ampegVel2decay);
+    extras.ampegVel2Sustain = in.real (Opcode::ampegVel2sustain);
+    extras.ampegVel2Release = in.real (Opcode::ampegVel2release);
+    extras.xfInVel = velocityFadeOf (in, Opcode::xfinLovel, Opcode::xfinHivel);
+    extras.xfOutVel = velocityFadeOf (in, Opcode::xfoutLovel, Opcode::xfoutHivel);
+    extras.xfInKey = keyFadeOf (in, Opcode::xfinLokey, Opcode::xfinHikey);
+    extras.xfOutKey = keyFadeOf (in, Opcode::xfoutLokey, Opcode::xfoutHikey);
+    setNamed (in.word (Opcode::xfVelcurve), crossfadeCurveNames, extras.xfVelcurve);
+    setNamed (in.word (Opcode::xfKeycurve), crossfadeCurveNames, extras.xfKeycurve);
+    extras.ampRandom = in.real (Opcode::ampRandom);
+    extras.pitchRandom = in.real (Opcode::pitchRandom);
+    extras.delay = in.real (Opcode::delay);
+    extras.delayRandom = in.real (Opcode::delayRandom);
+}
+
+void readPlayback (const Reader& in, SfzRegionExtras& extras)
+{
+    extras.offsetRandom = in.whole (Opcode::offsetRandom);
+    extras.count = (int32_t) in.whole (Opcode::count);
     auto loopMode = in.word (Opcode::loopMode);
     if (loopMode.empty())
         loopMode = in.word (Opcode::loopmodeOld);
     // A counted sample plays its passes to the end whatever note-off does.
-    x.oneShot = loopMode == "one_shot" || x.count > 0;
-    x.group = in.whole (Opcode::group, 0, -(1LL << 40), 1LL << 40);
-    x.offBy = in.whole (Opcode::offBy, 0, -(1LL << 40), 1LL << 40);
-    x.offMode = in.word (Opcode::offMode) == "normal" ? SfzOffMode::normal : SfzOffMode::fast;
-    x.polyphony = in.given (Opcode::polyphony) ? (int32_t) in.whole (Opcode::polyphony, -1, 0, 1024) : -1;
-    x.notePolyphony = in.given (Opcode::notePolyphony) ? (int32_t) in.whole (Opcode::notePolyphony, -1, 0, 1024) : -1;
-    x.noteSelfmask = in.word (Opcode::noteSelfmask) != "off";
+    extras.oneShot = loopMode == "one_shot" || extras.count > 0;
+    extras.group = in.whole (Opcode::group);
+    extras.offBy = in.whole (Opcode::offBy);
+    setNamed (in.word (Opcode::offMode), offModeNames, extras.offMode);
+    extras.polyphony = (int32_t) in.whole (Opcode::polyphony);
+    extras.notePolyphony = (int32_t) in.whole (Opcode::notePolyphony);
+    extras.noteSelfmask = in.word (Opcode::noteSelfmask) != "off";
 }
 
 struct EnvelopeOpcodes
 {
-    Opcode delay, start, attack, hold, decay, sustain, release, depth;
+    Opcode delay, start, attack, hold, decay, sustain, release;
 };
 
-SfzEnvelope envelopeOf (const Reader& in, const EnvelopeOpcodes& o)
+// The file gives start and sustain in percent of full level.
+float levelOf (const Reader& in, Opcode percent)
 {
-    SfzEnvelope e;
-    e.delay = in.real (o.delay, 0.0, 0.0, maxSeconds);
-    e.start = in.real (o.start, 0.0, 0.0, 100.0);
-    e.attack = in.real (o.attack, 0.0, 0.0, maxSeconds);
-    e.hold = in.real (o.hold, 0.0, 0.0, maxSeconds);
-    e.decay = in.real (o.decay, 0.0, 0.0, maxSeconds);
-    e.sustain = in.real (o.sustain, 100.0, 0.0, 100.0);
-    e.release = in.real (o.release, 0.0, 0.0, maxSeconds);
-    e.depth = in.real (o.depth, 0.0, -maxCents, maxCents);
-    return e;
+    return in.real (percent) / 100.0f;
 }
 
-void readFilter (const Reader& in, SfzRegionExtras& x)
+EnvelopeShape envelopeOf (const Reader& in, const EnvelopeOpcodes& stages)
+{
+    EnvelopeShape shape;
+    shape.delay = in.real (stages.delay);
+    shape.startLevel = levelOf (in, stages.start);
+    shape.attack = in.real (stages.attack);
+    shape.hold = in.real (stages.hold);
+    shape.decay = in.real (stages.decay);
+    shape.sustainLevel = levelOf (in, stages.sustain);
+    shape.release = in.real (stages.release);
+    return shape;
+}
+
+void readFilter (const Reader& in, SfzRegionExtras& extras)
 {
     auto type = in.word (Opcode::filType);
     if (type.empty())
         type = in.word (Opcode::filtypeOld);
-    x.filType = filterOf (type);
-    x.cutoff = in.given (Opcode::cutoff) ? in.real (Opcode::cutoff, -1.0, 0.0, 100000.0) : -1.0f;
-    x.resonance = in.real (Opcode::resonance, 0.0, 0.0, 40.0);
-    x.filVeltrack = in.real (Opcode::filVeltrack, 0.0, -maxCents, maxCents);
-    x.filKeytrack = in.real (Opcode::filKeytrack, 0.0, 0.0, 1200.0);
-    x.filKeycenter = in.key8 (Opcode::filKeycenter, 60);
-    x.fileg = envelopeOf (in, { Opcode::filegDelay, Opcode::filegStart, Opcode::filegAttack, Opcode::filegHold, Opcode::filegDecay, Opcode::filegSustain, Opcode::filegRelease, Opcode::filegDepth });
-    x.pitcheg = envelopeOf (in, { Opcode::pitchegDelay, Opcode::pitchegStart, Opcode::pitchegAttack, Opcode::pitchegHold, Opcode::pitchegDecay, Opcode::pitchegSustain, Opcode::pitchegRelease, Opcode::pitchegDepth });
+    setNamed (type, filterNames, extras.filType);
+    extras.cutoff = in.real (Opcode::cutoff);
+    extras.resonance = in.real (Opcode::resonance);
+    extras.filVeltrack = in.real (Opcode::filVeltrack);
+    extras.filKeytrack = in.real (Opcode::filKeytrack);
+    extras.filKeycenter = in.key8 (Opcode::filKeycenter);
+    extras.fileg = envelopeOf (in, { Opcode::filegDelay, Opcode::filegStart, Opcode::filegAttack, Opcode::filegHold, Opcode::filegDecay, Opcode::filegSustain, Opcode::filegRelease });
+    extras.filegDepth = in.real (Opcode::filegDepth);
+    extras.pitcheg = envelopeOf (in, { Opcode::pitchegDelay, Opcode::pitchegStart, Opcode::pitchegAttack, Opcode::pitchegHold, Opcode::pitchegDecay, Opcode::pitchegSustain, Opcode::pitchegRelease });
+    extras.pitchegDepth = in.real (Opcode::pitchegDepth);
 }
 } // namespace
 

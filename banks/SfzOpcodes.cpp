@@ -97,144 +97,18 @@ int semitoneOfLetter (char letter)
     return semitones[letter - 'a'];
 }
 
-struct OpcodeName
+constexpr SfzNameTable<256> opcodeTable (opcodeRows);
+
+const OpcodeRow* rowNamed (std::string_view name)
 {
-    std::string_view name;
-    Opcode opcode;
-    bool honoured; // the player acts on it today
-};
-
-// Sorted by name, so that a name is listed once.
-constexpr OpcodeName opcodeNames[] = {
-    { "amp_keycenter", Opcode::ampKeycenter, true },
-    { "amp_keytrack", Opcode::ampKeytrack, true },
-    { "amp_random", Opcode::ampRandom, true },
-    { "amp_veltrack", Opcode::ampVeltrack, true },
-    { "ampeg_attack", Opcode::ampegAttack, true },
-    { "ampeg_decay", Opcode::ampegDecay, true },
-    { "ampeg_delay", Opcode::ampegDelay, true },
-    { "ampeg_hold", Opcode::ampegHold, true },
-    { "ampeg_release", Opcode::ampegRelease, true },
-    { "ampeg_start", Opcode::ampegStart, true },
-    { "ampeg_sustain", Opcode::ampegSustain, true },
-    { "ampeg_vel2attack", Opcode::ampegVel2attack, true },
-    { "ampeg_vel2decay", Opcode::ampegVel2decay, true },
-    { "ampeg_vel2delay", Opcode::ampegVel2delay, true },
-    { "ampeg_vel2hold", Opcode::ampegVel2hold, true },
-    { "ampeg_vel2release", Opcode::ampegVel2release, true },
-    { "ampeg_vel2sustain", Opcode::ampegVel2sustain, true },
-    { "amplitude", Opcode::amplitude, true },
-    { "bend_down", Opcode::bendDown, true },
-    { "bend_up", Opcode::bendUp, true },
-    { "count", Opcode::count, true },
-    { "cutoff", Opcode::cutoff, true },
-    { "default_path", Opcode::defaultPath, true },
-    { "delay", Opcode::delay, true },
-    { "delay_random", Opcode::delayRandom, true },
-    { "end", Opcode::end, true },
-    { "fil_keycenter", Opcode::filKeycenter, true },
-    { "fil_keytrack", Opcode::filKeytrack, true },
-    { "fil_type", Opcode::filType, true },
-    { "fil_veltrack", Opcode::filVeltrack, true },
-    { "fileg_attack", Opcode::filegAttack, true },
-    { "fileg_decay", Opcode::filegDecay, true },
-    { "fileg_delay", Opcode::filegDelay, true },
-    { "fileg_depth", Opcode::filegDepth, true },
-    { "fileg_hold", Opcode::filegHold, true },
-    { "fileg_release", Opcode::filegRelease, true },
-    { "fileg_start", Opcode::filegStart, true },
-    { "fileg_sustain", Opcode::filegSustain, true },
-    { "filtype", Opcode::filtypeOld, true },
-    { "group", Opcode::group, true },
-    { "hibend", Opcode::hibend, true },
-    { "hichan", Opcode::hichan, true },
-    { "hikey", Opcode::hikey, true },
-    { "hirand", Opcode::hirand, true },
-    { "hivel", Opcode::hivel, true },
-    { "key", Opcode::key, true },
-    { "lobend", Opcode::lobend, true },
-    { "lochan", Opcode::lochan, true },
-    { "lokey", Opcode::lokey, true },
-    { "loop_end", Opcode::loopEnd, true },
-    { "loop_mode", Opcode::loopMode, true },
-    { "loop_start", Opcode::loopStart, true },
-    { "loopend", Opcode::loopendOld, true },
-    { "loopmode", Opcode::loopmodeOld, true },
-    { "loopstart", Opcode::loopstartOld, true },
-    { "lorand", Opcode::lorand, true },
-    { "lovel", Opcode::lovel, true },
-    { "note_offset", Opcode::noteOffset, true },
-    { "note_polyphony", Opcode::notePolyphony, true },
-    { "note_selfmask", Opcode::noteSelfmask, true },
-    { "octave_offset", Opcode::octaveOffset, true },
-    { "off_by", Opcode::offBy, true },
-    { "off_mode", Opcode::offMode, true },
-    { "offset", Opcode::offset, true },
-    { "offset_random", Opcode::offsetRandom, true },
-    { "pan", Opcode::pan, true },
-    { "pitch_keycenter", Opcode::pitchKeycenter, true },
-    { "pitch_keytrack", Opcode::pitchKeytrack, true },
-    { "pitch_random", Opcode::pitchRandom, true },
-    { "pitcheg_attack", Opcode::pitchegAttack, true },
-    { "pitcheg_decay", Opcode::pitchegDecay, true },
-    { "pitcheg_delay", Opcode::pitchegDelay, true },
-    { "pitcheg_depth", Opcode::pitchegDepth, true },
-    { "pitcheg_hold", Opcode::pitchegHold, true },
-    { "pitcheg_release", Opcode::pitchegRelease, true },
-    { "pitcheg_start", Opcode::pitchegStart, true },
-    { "pitcheg_sustain", Opcode::pitchegSustain, true },
-    { "polyphony", Opcode::polyphony, true },
-    { "resonance", Opcode::resonance, true },
-    { "rt_decay", Opcode::rtDecay, true },
-    { "sample", Opcode::sample, true },
-    { "seq_length", Opcode::seqLength, true },
-    { "seq_position", Opcode::seqPosition, true },
-    { "sw_default", Opcode::swDefault, true },
-    { "sw_down", Opcode::swDown, true },
-    { "sw_hikey", Opcode::swHikey, true },
-    { "sw_last", Opcode::swLast, true },
-    { "sw_lokey", Opcode::swLokey, true },
-    { "sw_previous", Opcode::swPrevious, true },
-    { "sw_up", Opcode::swUp, true },
-    { "transpose", Opcode::transpose, true },
-    { "trigger", Opcode::trigger, true },
-    { "tune", Opcode::tune, true },
-    { "volume", Opcode::volume, true },
-    { "xf_keycurve", Opcode::xfKeycurve, true },
-    { "xf_velcurve", Opcode::xfVelcurve, true },
-    { "xfin_hikey", Opcode::xfinHikey, true },
-    { "xfin_hivel", Opcode::xfinHivel, true },
-    { "xfin_lokey", Opcode::xfinLokey, true },
-    { "xfin_lovel", Opcode::xfinLovel, true },
-    { "xfout_hikey", Opcode::xfoutHikey, true },
-    { "xfout_hivel", Opcode::xfoutHivel, true },
-    { "xfout_lokey", Opcode::xfoutLokey, true },
-    { "xfout_lovel", Opcode::xfoutLovel, true },
-};
-
-constexpr bool isSortedByName()
-{
-    for (size_t i = 1; i < std::size (opcodeNames); ++i)
-        if (! (opcodeNames[i - 1].name < opcodeNames[i].name))
-            return false;
-    return true;
-}
-
-static_assert (isSortedByName());
-static_assert (std::size (opcodeNames) == (size_t) Opcode::numOpcodes);
-
-constexpr SfzNameTable<256> opcodeTable (opcodeNames);
-
-const OpcodeName* entryNamed (std::string_view name)
-{
-    const auto index = opcodeTable.find (opcodeNames, name);
-    return index >= 0 ? &opcodeNames[index] : nullptr;
+    const auto index = opcodeTable.find (opcodeRows, name);
+    return index >= 0 ? &opcodeRows[index] : nullptr;
 }
 
 std::optional<Opcode> opcodeNamed (std::string_view name)
 {
-    const auto* entry = entryNamed (name);
-    return entry != nullptr ? std::optional<Opcode> (entry->opcode) : std::nullopt;
+    const auto* row = rowNamed (name);
+    return row != nullptr ? std::optional<Opcode> (row->opcode) : std::nullopt;
 }
 
 // What an opcode name means to the reader, as kept in its header entry:
@@ -325,8 +199,7 @@ bool isHonoured (std::string_view name)
         return true;
     if (controllerOpcodeNamed (name))
         return true;
-    const auto* entry = entryNamed (name);
-    return entry != nullptr && entry->honoured;
+    return rowNamed (name) != nullptr;
 }
 
 std::string_view text (const RegionOpcodes& opcodes, Opcode opcode)
@@ -335,10 +208,15 @@ std::string_view text (const RegionOpcodes& opcodes, Opcode opcode)
     return value != nullptr ? *value : std::string_view();
 }
 
-double number (const RegionOpcodes& opcodes, Opcode opcode, double fallback)
+double number (Opcode opcode, const std::string_view* value)
 {
-    const auto* value = opcodes.find (opcode);
-    return value != nullptr ? decimal (*value) : fallback;
+    const auto& row = rowOf (opcode);
+    return value != nullptr ? std::clamp (decimal (*value), row.lo, row.hi) : row.byDefault;
+}
+
+double number (const RegionOpcodes& opcodes, Opcode opcode)
+{
+    return number (opcode, opcodes.find (opcode));
 }
 
 double number (std::string_view text)
@@ -346,14 +224,14 @@ double number (std::string_view text)
     return decimal (text);
 }
 
-int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback)
+int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode)
 {
-    return clampToInteger<int32_t> (number (opcodes, opcode, fallback));
+    return clampToInteger<int32_t> (number (opcodes, opcode));
 }
 
-int64_t integer64 (const RegionOpcodes& opcodes, Opcode opcode, int64_t fallback)
+int64_t integer64 (const RegionOpcodes& opcodes, Opcode opcode)
 {
-    return integer64 (number (opcodes, opcode, (double) fallback));
+    return integer64 (number (opcodes, opcode));
 }
 
 int64_t integer64 (double value)
@@ -369,12 +247,9 @@ float toFloat (double value)
 
 int64_t noteOffset (const SfzOpcodeList& control)
 {
-    auto integerOf = [&] (std::string_view name)
-    {
-        const auto* found = control.find (name);
-        return (int64_t) (found == nullptr ? 0 : clampToInteger<int32_t> (decimal (*found)));
-    };
-    return integerOf ("octave_offset") * 12 + integerOf ("note_offset");
+    auto integerOf = [&] (Opcode opcode)
+    { return (int64_t) clampToInteger<int32_t> (number (opcode, control.find (rowOf (opcode).name))); };
+    return integerOf (Opcode::octaveOffset) * 12 + integerOf (Opcode::noteOffset);
 }
 
 int64_t note (std::string_view value, int64_t fallback, int64_t offset)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SfzOpcodeTable.h"
 #include "SfzTokenizer.h"
 
 #include <array>
@@ -12,117 +13,6 @@
 
 namespace quenvar::sfz
 {
-// The opcodes the reader knows: those the player honours, and those read
-// into SfzRegionExtras for the voice pool to act on (see isHonoured).
-enum class Opcode
-{
-    ampKeycenter,
-    ampKeytrack,
-    ampRandom,
-    ampVeltrack,
-    ampegAttack,
-    ampegDecay,
-    ampegDelay,
-    ampegHold,
-    ampegRelease,
-    ampegStart,
-    ampegSustain,
-    ampegVel2attack,
-    ampegVel2decay,
-    ampegVel2delay,
-    ampegVel2hold,
-    ampegVel2release,
-    ampegVel2sustain,
-    amplitude,
-    bendDown,
-    bendUp,
-    count,
-    cutoff,
-    defaultPath,
-    delay,
-    delayRandom,
-    end,
-    filKeycenter,
-    filKeytrack,
-    filType,
-    filVeltrack,
-    filegAttack,
-    filegDecay,
-    filegDelay,
-    filegDepth,
-    filegHold,
-    filegRelease,
-    filegStart,
-    filegSustain,
-    filtypeOld,
-    group,
-    hibend,
-    hichan,
-    hikey,
-    hirand,
-    hivel,
-    key,
-    lobend,
-    lochan,
-    lokey,
-    loopEnd,
-    loopMode,
-    loopStart,
-    loopendOld,
-    loopmodeOld,
-    loopstartOld,
-    lorand,
-    lovel,
-    notePolyphony,
-    noteSelfmask,
-    offBy,
-    offMode,
-    noteOffset,
-    octaveOffset,
-    offset,
-    offsetRandom,
-    pan,
-    pitchKeycenter,
-    pitchKeytrack,
-    pitchRandom,
-    pitchegAttack,
-    pitchegDecay,
-    pitchegDelay,
-    pitchegDepth,
-    pitchegHold,
-    pitchegRelease,
-    pitchegStart,
-    pitchegSustain,
-    polyphony,
-    resonance,
-    rtDecay,
-    sample,
-    seqLength,
-    seqPosition,
-    swDefault,
-    swDown,
-    swHikey,
-    swLast,
-    swLokey,
-    swPrevious,
-    swUp,
-    transpose,
-    trigger,
-    tune,
-    volume,
-    xfKeycurve,
-    xfVelcurve,
-    xfinHikey,
-    xfinHivel,
-    xfinLokey,
-    xfinLovel,
-    xfoutHikey,
-    xfoutHivel,
-    xfoutLokey,
-    xfoutLovel,
-    numOpcodes
-};
-
 // A set of opcodes, one bit each.
 using OpcodeSet = std::bitset<(size_t) Opcode::numOpcodes>;
 
@@ -159,26 +49,29 @@ private:
 // controllerOpcodeNamed), looked up once per header entry.
 bool namesAController (const SfzOpcodeList& list, const SfzOpcodeList::Entry& entry);
 
-// Whether the player acts on an opcode today: the named opcodes above,
+// Whether the player acts on an opcode: the opcodes of opcodeRows,
 // amp_velcurve_N and the controller opcodes; false for names the reader
 // does not know.
 bool isHonoured (std::string_view name);
 
 // Conversions from opcode values to the instrument model's units. Every
 // reader of a number takes the value text as a decimal number and gives 0
-// when it is not numeric; an absent opcode gives the stated fallback.
+// when it is not numeric, held inside the opcode's bounds; an absent opcode
+// gives its default (see opcodeRows).
 
 // The value text of an opcode, empty when it is absent.
 std::string_view text (const RegionOpcodes& opcodes, Opcode opcode);
 
-double number (const RegionOpcodes& opcodes, Opcode opcode, double fallback);
+// The number an opcode's value text gives, or its default when value is null.
+double number (Opcode opcode, const std::string_view* value);
+double number (const RegionOpcodes& opcodes, Opcode opcode);
 
 // A value text read as a decimal number, 0 when it is not numeric.
 double number (std::string_view text);
 
 // The number's integer part (fraction dropped), held inside the type's range.
-int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode, int32_t fallback);
-int64_t integer64 (const RegionOpcodes& opcodes, Opcode opcode, int64_t fallback);
+int32_t integer32 (const RegionOpcodes& opcodes, Opcode opcode);
+int64_t integer64 (const RegionOpcodes& opcodes, Opcode opcode);
 int64_t integer64 (double value);
 
 // A number held inside the range of float, so that converting it is defined.

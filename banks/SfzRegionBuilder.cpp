@@ -23,25 +23,26 @@ struct Keys
 
 Keys readKeys (const sfz::RegionOpcodes& opcodes, int64_t noteOffset)
 {
-    if (const auto* key = opcodes.find (Opcode::key))
-    {
-        const auto value = sfz::note (*key, 60, noteOffset);
-        return { value, value, value };
-    }
-
-    auto keyOf = [&] (Opcode opcode, int64_t fallback)
+    // An unreadable key falls back to the opcode's default, before the offset.
+    auto keyOf = [&] (Opcode opcode)
     {
         const auto* text = opcodes.find (opcode);
-        return text != nullptr ? sfz::note (*text, fallback, noteOffset) : fallback;
+        const auto byDefault = sfz::defaultOf<int64_t> (opcode);
+        return text != nullptr ? sfz::note (*text, byDefault, noteOffset) : byDefault;
     };
-    return { keyOf (Opcode::lokey, 0), keyOf (Opcode::hikey, 127), keyOf (Opcode::pitchKeycenter, 60) };
+    if (opcodes.find (Opcode::key) != nullptr)
+    {
+        const auto value = keyOf (Opcode::key);
+        return { value, value, value };
+    }
+    return { keyOf (Opcode::lokey), keyOf (Opcode::hikey), keyOf (Opcode::pitchKeycenter) };
 }
 
 void setTuning (Region& region, const sfz::RegionOpcodes& opcodes)
 {
-    region.coarseTune = sfz::integer32 (opcodes, Opcode::transpose, 0);
-    region.fineTune = sfz::integer32 (opcodes, Opcode::tune, 0);
-    region.keytrack = sfz::toFloat (sfz::number (opcodes, Opcode::pitchKeytrack, 100.0));
+    region.coarseTune = sfz::integer32 (opcodes, Opcode::transpose);
+    region.fineTune = sfz::integer32 (opcodes, Opcode::tune);
+    region.keytrack = sfz::toFloat (sfz::number (opcodes, Opcode::pitchKeytrack));
 }
 
 // Only a region whose reach differs from the default carries settings of
@@ -49,16 +50,17 @@ void setTuning (Region& region, const sfz::RegionOpcodes& opcodes)
 void setBendRange (Region& region, const sfz::RegionOpcodes& opcodes)
 {
     auto controllers = region.controllers();
-    controllers.bendUpCents = (int16_t) std::clamp (sfz::integer32 (opcodes, Opcode::bendUp, 200), -9600, 9600);
-    controllers.bendDownCents = (int16_t) std::clamp (sfz::integer32 (opcodes, Opcode::bendDown, -200), -9600, 9600);
+    controllers.bendUpCents = (int16_t) sfz::integer32 (opcodes, Opcode::bendUp);
+    controllers.bendDownCents = (int16_t) sfz::integer32 (opcodes, Opcode::bendDown);
     if (controllers.bendUpCents != noRegionControllers.bendUpCents || controllers.bendDownCents != noRegionControllers.bendDownCents)
         region.setControllers (controllers);
 }
 
 void setLevel (Region& region, const sfz::RegionOpcodes& opcodes)
 {
-    region.attenuation = sfz::attenuation (sfz::number (opcodes, Opcode::amplitude, 100.0), sfz::number (opcodes, Opcode::volume, 0.0));
-    region.pan = sfz::toFloat (std::clamp (sfz::number (opcodes, Opcode::pan, 0.0) * 0.5, -50.0, 50.0));
+    region.attenuation = sfz::attenuation (sfz::number (opcodes, Opcode::amplitude), sfz::number (opcodes, Opcode::volume));
+    // The file's pan is -100..100.
+    region.pan = sfz::toFloat (sfz::number (opcodes, Opcode::pan) * 0.5);
 }
 
 struct EnvelopeTime
@@ -76,17 +78,19 @@ constexpr EnvelopeTime envelopeTimes[] = {
 
 void setEnvelope (Region& region, const sfz::RegionOpcodes& opcodes)
 {
+    // Adding 0 turns a time written "-0" into 0, so that no stage time is
+    // a negative zero.
     for (const auto& time : envelopeTimes)
-        region.*time.field = sfz::toFloat (std::max (0.0, sfz::number (opcodes, time.opcode, 0.0)));
+        region.*time.field = sfz::toFloat (sfz::number (opcodes, time.opcode) + 0.0);
 
-    region.release = std::max (minimumRelease, sfz::toFloat (sfz::number (opcodes, Opcode::ampegRelease, 0.001)));
-    region.sustainAttenuation = sfz::sustainAttenuation (sfz::number (opcodes, Opcode::ampegSustain, 100.0));
+    region.release = std::max (minimumRelease, sfz::toFloat (sfz::number (opcodes, Opcode::ampegRelease)));
+    region.sustainAttenuation = sfz::sustainAttenuation (sfz::number (opcodes, Opcode::ampegSustain));
 }
 
 void setSampleWindow (SfzRegionDef& definition, const sfz::RegionOpcodes& opcodes)
 {
-    definition.offset = std::max<int64_t> (0, sfz::integer64 (opcodes, Opcode::offset, 0));
-    definition.end = sfz::integer64 (opcodes, Opcode::end, -1);
+    definition.offset = sfz::integer64 (opcodes, Opcode::offset);
+    definition.end = sfz::integer64 (opcodes, Opcode::end);
 
     auto modeText = sfz::text (opcodes, Opcode::loopMode);
     if (modeText.empty())
@@ -95,7 +99,7 @@ void setSampleWindow (SfzRegionDef& definition, const sfz::RegionOpcodes& opcode
 
     auto frameOf = [&] (Opcode opcode, Opcode oldOpcode)
     {
-        return sfz::integer64 (opcodes, opcodes.find (opcode) != nullptr ? opcode : oldOpcode, -1);
+        return sfz::integer64 (opcodes, opcodes.find (opcode) != nullptr ? opcode : oldOpcode);
     };
     definition.loopStart = frameOf (Opcode::loopStart, Opcode::loopstartOld);
     definition.loopEnd = frameOf (Opcode::loopEnd, Opcode::loopendOld);
@@ -115,8 +119,8 @@ std::optional<SfzRegionDef> buildSfzRegion (const sfz::RegionOpcodes& opcodes, i
     const auto keys = readKeys (opcodes, noteOffset);
     region.loKey = toMidiRange (keys.lo);
     region.hiKey = toMidiRange (keys.hi);
-    region.loVel = toMidiRange (sfz::integer32 (opcodes, Opcode::lovel, 0));
-    region.hiVel = toMidiRange (sfz::integer32 (opcodes, Opcode::hivel, 127));
+    region.loVel = toMidiRange (sfz::integer32 (opcodes, Opcode::lovel));
+    region.hiVel = toMidiRange (sfz::integer32 (opcodes, Opcode::hivel));
     if (region.hiKey < region.loKey || region.hiVel < region.loVel)
         return std::nullopt;
     region.rootKey = toMidiRange (keys.centre);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RegionSynthesis.h"
+#include "SfzOpcodeTable.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,16 +30,6 @@ enum class SfzOffMode : uint8_t
     normal, // with its own release
 };
 
-enum class SfzFilterType : uint8_t
-{
-    lowpass1Pole,
-    lowpass2Pole,
-    highpass1Pole,
-    highpass2Pole,
-    bandpass2Pole,
-    bandreject2Pole,
-};
-
 // Shape of a crossfade between its start and end key or velocity.
 enum class SfzCrossfadeCurve : uint8_t
 {
@@ -50,88 +43,96 @@ struct SfzFade
 {
     uint8_t lo = 0;
     uint8_t hi = 0;
+
+    // The fade of a region that gives neither opcode.
+    static constexpr SfzFade byDefault (sfz::Opcode lo, sfz::Opcode hi)
+    {
+        return { sfz::defaultOf<uint8_t> (lo), sfz::defaultOf<uint8_t> (hi) };
+    }
 };
 
-// An SFZ envelope generator other than the amplitude one: times in seconds,
-// start and sustain in percent of full level, depth in cents.
-struct SfzEnvelope
-{
-    float delay = 0.0f;
-    float start = 0.0f;
-    float attack = 0.0f;
-    float hold = 0.0f;
-    float decay = 0.0f;
-    float sustain = 100.0f;
-    float release = 0.0f;
-    float depth = 0.0f;
-};
-
-// The SFZ opcodes a region carries that the voice does not act on yet,
-// read into plain data so that the voice pool can: conditions that choose
-// regions, amplitude and pitch shaping, choke groups, polyphony and the
-// filter. Units are the file's own where the model has none (decibels,
-// percent, cents); keys are 0..127 after the control level's note offset.
-// A key field of -1 means the opcode was not given.
+// What an SFZ region says beyond the fields of Region, read into plain data
+// when the instrument loads. The voice pool acts on the conditions that
+// choose regions, the choke groups and the polyphony limits; the voice on
+// the amplitude and pitch shaping, the delays and how the sample plays. The
+// filter and the filter and pitch envelopes reach the voice through
+// RegionSynthesis (see applySfzSynthesis), in the units it has for every
+// format. Other units are the file's own (decibels, percent, cents); keys
+// are 0..127 after the control level's note offset. A key field of -1
+// means the opcode was not given. Each field starts at its opcode's default
+// (see opcodeRows).
 struct SfzRegionExtras
 {
+    using Opcode = sfz::Opcode;
+
     // Conditions.
-    int32_t seqLength = 1;
-    int32_t seqPosition = 1;
-    float loRand = 0.0f; // the region plays when a random number in 0..1
-    float hiRand = 1.0f; // lies in loRand .. hiRand (hiRand exclusive)
-    int16_t swLoKey = 0; // keys that act as keyswitches and are silent
-    int16_t swHiKey = 127;
-    int16_t swLast = -1; // the last keyswitch pressed must be this one
-    int16_t swDown = -1; // this key must be held
-    int16_t swUp = -1; // this key must not be held
-    int16_t swPrevious = -1; // the previous note played must be this one
-    int16_t swDefault = -1; // the keyswitch taken as last before any is pressed
-    uint8_t loChan = 1; // MIDI channels 1..16
-    uint8_t hiChan = 16;
-    int16_t loBend = -8192; // pitch wheel -8192..8192
-    int16_t hiBend = 8192;
+    int32_t seqLength = sfz::defaultOf<int32_t> (Opcode::seqLength);
+    int32_t seqPosition = sfz::defaultOf<int32_t> (Opcode::seqPosition);
+    float loRand = sfz::defaultOf<float> (Opcode::lorand); // the region plays when a random number in 0..1
+    float hiRand = sfz::defaultOf<float> (Opcode::hirand); // lies in loRand .. hiRand (hiRand exclusive)
+    int16_t swLoKey = sfz::defaultOf<int16_t> (Opcode::swLokey); // keys that act as keyswitches and are silent
+    int16_t swHiKey = sfz::defaultOf<int16_t> (Opcode::swHikey);
+    int16_t swLast = sfz::defaultOf<int16_t> (Opcode::swLast); // the last keyswitch pressed must be this one
+    int16_t swDown = sfz::defaultOf<int16_t> (Opcode::swDown); // this key must be held
+    int16_t swUp = sfz::defaultOf<int16_t> (Opcode::swUp); // this key must not be held
+    int16_t swPrevious = sfz::defaultOf<int16_t> (Opcode::swPrevious); // the previous note played must be this one
+    int16_t swDefault = sfz::defaultOf<int16_t> (Opcode::swDefault); // the keyswitch taken as last before any is pressed
+    uint8_t loChan = sfz::defaultOf<uint8_t> (Opcode::lochan); // MIDI channels 1..16
+    uint8_t hiChan = sfz::defaultOf<uint8_t> (Opcode::hichan);
+    int16_t loBend = sfz::defaultOf<int16_t> (Opcode::lobend); // pitch wheel -8192..8192
+    int16_t hiBend = sfz::defaultOf<int16_t> (Opcode::hibend);
     SfzTrigger trigger = SfzTrigger::attack;
-    float rtDecay = 0.0f; // dB per second a release region loses for the time its note was held
+    float rtDecay = sfz::defaultOf<float> (Opcode::rtDecay); // dB per second a release region loses for the time its note was held
 
     // Amplitude.
-    float ampVeltrack = 100.0f; // percent
+    float ampVeltrack = sfz::defaultOf<float> (Opcode::ampVeltrack); // percent
     bool ampVeltrackGiven = false; // without it (and a curve) the player's own velocity curve applies
     std::vector<std::pair<uint8_t, float>> ampVelcurve; // (velocity, gain 0..1), by velocity
-    float ampKeytrack = 0.0f; // dB per key away from ampKeycenter
-    uint8_t ampKeycenter = 60;
-    float ampegStart = 0.0f; // percent of full level the attack starts from
+    float ampKeytrack = sfz::defaultOf<float> (Opcode::ampKeytrack); // dB per key away from ampKeycenter
+    uint8_t ampKeycenter = sfz::defaultOf<uint8_t> (Opcode::ampKeycenter);
+    float ampegStart = sfz::defaultOf<float> (Opcode::ampegStart); // percent of full level the attack starts from
     // Velocity to amplitude envelope: seconds (or percent for sustain) added at velocity 127.
-    float ampegVel2Delay = 0.0f, ampegVel2Attack = 0.0f, ampegVel2Hold = 0.0f;
-    float ampegVel2Decay = 0.0f, ampegVel2Sustain = 0.0f, ampegVel2Release = 0.0f;
-    SfzFade xfInVel { 0, 0 }, xfOutVel { 127, 127 };
-    SfzFade xfInKey { 0, 0 }, xfOutKey { 127, 127 };
+    float ampegVel2Delay = sfz::defaultOf<float> (Opcode::ampegVel2delay);
+    float ampegVel2Attack = sfz::defaultOf<float> (Opcode::ampegVel2attack);
+    float ampegVel2Hold = sfz::defaultOf<float> (Opcode::ampegVel2hold);
+    float ampegVel2Decay = sfz::defaultOf<float> (Opcode::ampegVel2decay);
+    float ampegVel2Sustain = sfz::defaultOf<float> (Opcode::ampegVel2sustain);
+    float ampegVel2Release = sfz::defaultOf<float> (Opcode::ampegVel2release);
+    SfzFade xfInVel = SfzFade::byDefault (Opcode::xfinLovel, Opcode::xfinHivel);
+    SfzFade xfOutVel = SfzFade::byDefault (Opcode::xfoutLovel, Opcode::xfoutHivel);
+    SfzFade xfInKey = SfzFade::byDefault (Opcode::xfinLokey, Opcode::xfinHikey);
+    SfzFade xfOutKey = SfzFade::byDefault (Opcode::xfoutLokey, Opcode::xfoutHikey);
     SfzCrossfadeCurve xfVelcurve = SfzCrossfadeCurve::power;
     SfzCrossfadeCurve xfKeycurve = SfzCrossfadeCurve::power;
-    float ampRandom = 0.0f; // dB, up to this much added at random
-    float pitchRandom = 0.0f; // cents, up to this much either way
-    float delay = 0.0f; // seconds before the region starts
-    float delayRandom = 0.0f; // seconds, up to this much added
+    float ampRandom = sfz::defaultOf<float> (Opcode::ampRandom); // dB, up to this much added at random
+    float pitchRandom = sfz::defaultOf<float> (Opcode::pitchRandom); // cents, up to this much either way
+    float delay = sfz::defaultOf<float> (Opcode::delay); // seconds before the region starts
+    float delayRandom = sfz::defaultOf<float> (Opcode::delayRandom); // seconds, up to this much added
 
     // Playback.
-    int64_t offsetRandom = 0; // frames, up to this many added to offset
-    int32_t count = 0; // times the whole window plays, one after the other; 0 = as its loop mode says
+    int64_t offsetRandom = sfz::defaultOf<int64_t> (Opcode::offsetRandom); // frames, up to this many added to offset
+    int32_t count = sfz::defaultOf<int32_t> (Opcode::count); // times the whole window plays, one after the other; 0 = as its loop mode says
     bool oneShot = false; // plays to its end whatever note-off does
-    int64_t group = 0;
-    int64_t offBy = 0; // a region of this group starting silences this one
+    int64_t group = sfz::defaultOf<int64_t> (Opcode::group);
+    int64_t offBy = sfz::defaultOf<int64_t> (Opcode::offBy); // a region of this group starting silences this one
     SfzOffMode offMode = SfzOffMode::fast;
-    int32_t polyphony = -1; // voices of this region's group; -1 = no limit
-    int32_t notePolyphony = -1; // voices per key; -1 = no limit
+    int32_t polyphony = sfz::defaultOf<int32_t> (Opcode::polyphony); // voices of this region's group; -1 = no limit
+    int32_t notePolyphony = sfz::defaultOf<int32_t> (Opcode::notePolyphony); // voices per key; -1 = no limit
     bool noteSelfmask = true;
 
     // Filter; cutoff below 0 means no filter.
-    SfzFilterType filType = SfzFilterType::lowpass2Pole;
-    float cutoff = -1.0f; // Hz
-    float resonance = 0.0f; // dB
-    float filVeltrack = 0.0f; // cents at velocity 127
-    float filKeytrack = 0.0f; // cents per key away from filKeycenter
-    uint8_t filKeycenter = 60;
-    SfzEnvelope fileg;
-    SfzEnvelope pitcheg;
+    RegionSynthesis::FilterResponse filType = RegionSynthesis::FilterResponse::lowpass2Pole;
+    float cutoff = sfz::defaultOf<float> (Opcode::cutoff); // Hz
+    float resonance = sfz::defaultOf<float> (Opcode::resonance); // dB
+    float filVeltrack = sfz::defaultOf<float> (Opcode::filVeltrack); // cents at velocity 127
+    float filKeytrack = sfz::defaultOf<float> (Opcode::filKeytrack); // cents per key away from filKeycenter
+    uint8_t filKeycenter = sfz::defaultOf<uint8_t> (Opcode::filKeycenter);
+
+    // The filter and pitch envelope generators, and their depths in cents.
+    EnvelopeShape fileg;
+    float filegDepth = sfz::defaultOf<float> (Opcode::filegDepth);
+    EnvelopeShape pitcheg;
+    float pitchegDepth = sfz::defaultOf<float> (Opcode::pitchegDepth);
 
     // The instrument's <curve> headers, shared by its regions; set only for
     // a region whose controllers name a curve (see sfzCurveAt).

@@ -7,54 +7,16 @@ namespace quenvar
 {
 namespace
 {
-using Response = RegionSynthesis::FilterResponse;
-
-Response responseOf (SfzFilterType type)
+// The filter's settings in the model's units: cutoff from hertz to absolute
+// cents, resonance from decibels to centibels.
+void applyFilter (const SfzRegionExtras& extras, RegionSynthesis& synthesis)
 {
-    switch (type)
-    {
-        case SfzFilterType::lowpass1Pole:
-            return Response::lowpass1Pole;
-        case SfzFilterType::lowpass2Pole:
-            return Response::lowpass2Pole;
-        case SfzFilterType::highpass1Pole:
-            return Response::highpass1Pole;
-        case SfzFilterType::highpass2Pole:
-            return Response::highpass2Pole;
-        case SfzFilterType::bandpass2Pole:
-            return Response::bandpass2Pole;
-        case SfzFilterType::bandreject2Pole:
-            return Response::bandreject2Pole;
-    }
-    return Response::lowpass2Pole;
-}
-
-bool moves (const SfzEnvelope& envelope)
-{
-    return envelope.depth != 0.0f;
-}
-
-EnvelopeShape shapeOf (const SfzEnvelope& envelope)
-{
-    EnvelopeShape shape;
-    shape.startLevel = std::clamp (envelope.start / 100.0f, 0.0f, 1.0f);
-    shape.delay = envelope.delay;
-    shape.attack = envelope.attack;
-    shape.hold = envelope.hold;
-    shape.decay = envelope.decay;
-    shape.sustainLevel = std::clamp (envelope.sustain / 100.0f, 0.0f, 1.0f);
-    shape.release = envelope.release;
-    return shape;
-}
-
-void applyFilter (const SfzRegionExtras& x, RegionSynthesis& synthesis)
-{
-    synthesis.filterResponse = responseOf (x.filType);
-    synthesis.filterCutoffCents = hertzToAbsoluteCents (x.cutoff);
-    synthesis.filterResonanceCb = x.resonance * 10.0f;
-    synthesis.filterKeytrackCents = x.filKeytrack;
-    synthesis.filterKeyCentre = x.filKeycenter;
-    synthesis.filterVeltrackCents = x.filVeltrack;
+    synthesis.filterResponse = extras.filType;
+    synthesis.filterCutoffCents = hertzToAbsoluteCents (extras.cutoff);
+    synthesis.filterResonanceCb = extras.resonance * 10.0f;
+    synthesis.filterKeytrackCents = extras.filKeytrack;
+    synthesis.filterKeyCentre = extras.filKeycenter;
+    synthesis.filterVeltrackCents = extras.filVeltrack;
 }
 } // namespace
 
@@ -65,25 +27,25 @@ float hertzToAbsoluteCents (double hertz)
 
 void applySfzSynthesis (Region& region)
 {
-    const auto& x = region.sfz();
+    const auto& extras = region.sfz();
     auto& synthesis = region.synthesis;
-    const bool filtered = x.cutoff >= 0.0f;
+    const bool filtered = extras.cutoff >= 0.0f;
     if (filtered)
-        applyFilter (x, synthesis);
+        applyFilter (extras, synthesis);
 
-    const bool filterEnvelope = filtered && moves (x.fileg);
-    const bool pitchEnvelope = moves (x.pitcheg);
+    const bool filterEnvelope = filtered && extras.filegDepth != 0.0f;
+    const bool pitchEnvelope = extras.pitchegDepth != 0.0f;
     // The model has one modulation envelope. When both are given, the
     // filter envelope's shape drives both depths (the pitch envelope's
     // depth is kept, its stage times are not).
     if (filterEnvelope)
-        synthesis.modEnvelope = shapeOf (x.fileg);
+        synthesis.modEnvelope = extras.fileg;
     else if (pitchEnvelope)
-        synthesis.modEnvelope = shapeOf (x.pitcheg);
+        synthesis.modEnvelope = extras.pitcheg;
 
     if (filterEnvelope)
-        synthesis.modEnvToFilterFc = x.fileg.depth;
+        synthesis.modEnvToFilterFc = extras.filegDepth;
     if (pitchEnvelope)
-        synthesis.modEnvToPitch = x.pitcheg.depth;
+        synthesis.modEnvToPitch = extras.pitchegDepth;
 }
 } // namespace quenvar

@@ -124,11 +124,12 @@ void checkDefinition (const quenvar::SfzRegionDef& d)
     for (const auto key : { x.swLoKey, x.swHiKey, x.swLast, x.swDown, x.swUp, x.swPrevious, x.swDefault })
         require (key >= -1 && key <= 127);
     require (x.loChan >= 1 && x.hiChan <= 16 && x.seqLength >= 1 && x.seqPosition >= 1);
-    require (std::isfinite (x.cutoff) && std::isfinite (x.ampVeltrack) && std::isfinite (x.fileg.depth));
+    require (std::isfinite (x.cutoff) && std::isfinite (x.ampVeltrack) && std::isfinite (x.filegDepth));
     for (const auto& [velocity, gain] : x.ampVelcurve)
         require (velocity <= 127 && gain >= 0.0f && gain <= 1.0f);
     require (x.count >= 0);
-    require (x.fileg.start >= 0.0f && x.fileg.start <= 100.0f && x.pitcheg.start >= 0.0f && x.pitcheg.start <= 100.0f);
+    for (const auto* shape : { &x.fileg, &x.pitcheg })
+        require (shape->startLevel >= 0.0f && shape->startLevel <= 1.0f && shape->sustainLevel >= 0.0f && shape->sustainLevel <= 1.0f);
 
     // Whatever curve an amount names, every controller value reads finite.
     const auto& controllers = r.controllers();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,7 +170,8 @@ const Case cases[] = {
     { "loopstart=7 loopend=9", FIELD (loopStart), 7 },
     { "loopstart=7 loopend=9", FIELD (loopEnd), 9 },
     { "loop_start=1 loopstart=7", FIELD (loopStart), 1 },
-    // SFZ choke groups are not honoured.
+    // SFZ choke groups stay in the extras (group, off_by), where the voice
+    // pool acts on them; they never become a SoundFont exclusive class.
     { "group=1 off_by=1", FIELD (exclusiveClass), 0 },
 };
 #undef FIELD
@@ -184,6 +186,21 @@ TEST (SfzConversion, OpcodesBecomeModelUnits)
         const auto regions = sfz.parse (juce::String ("<region> sample=a.wav ") + c.text);
         ASSERT_EQ (regions.size(), 1u);
         EXPECT_NEAR (c.field (regions[0]), c.expected, 1.0e-3);
+    }
+}
+
+// "-0" compares equal to 0, so the table above cannot tell them apart; a
+// stage time must still never be a negative zero.
+TEST (SfzConversion, StageTimesWrittenMinusZeroArePositiveZero)
+{
+    SfzFixture sfz;
+    const auto regions = sfz.parse ("<region> sample=a.wav ampeg_delay=-0 ampeg_attack=-0.0 ampeg_hold=-0 ampeg_decay=-0e5");
+    ASSERT_EQ (regions.size(), 1u);
+    const auto& region = regions[0].region;
+    for (const float time : { region.delay, region.attack, region.hold, region.decay })
+    {
+        EXPECT_EQ (time, 0.0f);
+        EXPECT_FALSE (std::signbit (time));
     }
 }
 

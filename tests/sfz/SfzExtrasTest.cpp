@@ -11,6 +11,7 @@ using quenvar::test::SfzFixture;
 namespace
 {
 using Field = std::function<double (const SfzRegionExtras&)>;
+using Response = RegionSynthesis::FilterResponse;
 
 #define FIELD(member) #member, [](const SfzRegionExtras& x) { return (double) x.member; }
 
@@ -98,21 +99,21 @@ const Case cases[] = {
     { "", FIELD (cutoff), -1 },
     { "cutoff=1200", FIELD (cutoff), 1200 },
     { "cutoff=-5", FIELD (cutoff), 0 },
-    { "", FIELD (filType), (double) SfzFilterType::lowpass2Pole },
-    { "fil_type=hpf_2p", FIELD (filType), (double) SfzFilterType::highpass2Pole },
-    { "fil_type=lpf_1p", FIELD (filType), (double) SfzFilterType::lowpass1Pole },
-    { "fil_type=bpf_2p", FIELD (filType), (double) SfzFilterType::bandpass2Pole },
-    { "filtype=hpf_1p", FIELD (filType), (double) SfzFilterType::highpass1Pole },
+    { "", FIELD (filType), (double) Response::lowpass2Pole },
+    { "fil_type=hpf_2p", FIELD (filType), (double) Response::highpass2Pole },
+    { "fil_type=lpf_1p", FIELD (filType), (double) Response::lowpass1Pole },
+    { "fil_type=bpf_2p", FIELD (filType), (double) Response::bandpass2Pole },
+    { "filtype=hpf_1p", FIELD (filType), (double) Response::highpass1Pole },
     { "resonance=6", FIELD (resonance), 6 },
     { "fil_veltrack=2400", FIELD (filVeltrack), 2400 },
     { "fil_keytrack=100 fil_keycenter=a4", FIELD (filKeytrack), 100 },
     { "fil_keytrack=100 fil_keycenter=a4", FIELD (filKeycenter), 69 },
     { "fileg_attack=0.1 fileg_depth=1200", FIELD (fileg.attack), 0.1 },
-    { "fileg_attack=0.1 fileg_depth=1200", FIELD (fileg.depth), 1200 },
-    { "", FIELD (fileg.sustain), 100 },
-    { "fileg_sustain=40", FIELD (fileg.sustain), 40 },
+    { "fileg_attack=0.1 fileg_depth=1200", FIELD (filegDepth), 1200 },
+    { "", FIELD (fileg.sustainLevel), 1 },
+    { "fileg_sustain=40", FIELD (fileg.sustainLevel), 0.4 },
     { "pitcheg_decay=0.3 pitcheg_depth=-200", FIELD (pitcheg.decay), 0.3 },
-    { "pitcheg_decay=0.3 pitcheg_depth=-200", FIELD (pitcheg.depth), -200 },
+    { "pitcheg_decay=0.3 pitcheg_depth=-200", FIELD (pitchegDepth), -200 },
     { "pitcheg_release=2", FIELD (pitcheg.release), 2 },
 };
 #undef FIELD
