@@ -52,6 +52,7 @@ std::shared_ptr<SF2File> readSfzBank (const std::vector<juce::File>& files,
     // The store starts with every instrument unbuilt, before the bank is
     // visible to any other thread.
     bank->sfz = std::make_unique<SfzInstrumentStore> (std::move (definitions));
+    bank->noteRules = NoteRules::sfz();
     bank->path = fileOrFolder.getFullPathName();
     return bank;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NoteRules.h"
 #include "PresetEntry.h"
 #include "Region.h"
 #include "SfzInstrumentStore.h"
@@ -28,6 +29,7 @@ public:
     std::vector<RegionList> presetRegions; // a SoundFont's regions per instrument
     juce::String path; // the file or folder that was loaded
     std::unique_ptr<SfzInstrumentStore> sfz; // null for a SoundFont
+    NoteRules noteRules; // set by the reader: how its format's notes play
 };
 
 // The one shared, immutable empty region list.

@@ -150,6 +150,7 @@ bool readSoundFont (SF2File& bank, juce::MemoryBlock fileBytes, const juce::Stri
     bank.modulators = std::move (modulators);
     bank.presets = std::move (presets);
     bank.presetRegions = std::move (presetRegions);
+    bank.noteRules = NoteRules::soundFont();
     bank.path = path;
     return true;
 }

@@ -1,13 +1,14 @@
-# The engine (banks/ and voice/) sits below the processor, the window and the
-# download: none of its files may include from those folders, so that it can
-# be built, tested and fuzzed without them. Run in script mode:
+# The engine (banks/ and voice/) and the instrument above it sit below the
+# processor, the window and the download: none of their files may include
+# from those folders, so that they can be built, tested and fuzzed (and the
+# instrument driven offline) without them. Run in script mode:
 #   cmake -DVELMORA_ROOT=<source folder> -P CheckEngineIncludes.cmake
 # and included by the build, which then refuses to configure a tree that
 # breaks the rule.
 
 function(velmora_check_engine_includes root)
     set(offences)
-    foreach(folder IN ITEMS banks voice)
+    foreach(folder IN ITEMS banks voice instrument)
         file(GLOB engine_files "${root}/${folder}/*.h" "${root}/${folder}/*.cpp")
         foreach(file IN LISTS engine_files)
             file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(\\.\\./)*(download|editor|processor)/")

@@ -1,6 +1,6 @@
 # The plug-in target. Its shared-code library holds the JUCE modules and the
-# instrument's code above the engine (processor/, download/, editor/,
-# language/), and links the engine and platform layers (VelmoraLayers.cmake);
+# code above the instrument (processor/, download/, editor/, language/), and
+# links the instrument, engine and platform layers (VelmoraLayers.cmake);
 # the standalone app, the tools and the tests all link it, so a test runs
 # exactly what ships.
 
@@ -30,8 +30,8 @@ set_target_properties(VelmoraOrchestra_Standalone PROPERTIES OUTPUT_NAME velmora
 include("${CMAKE_CURRENT_LIST_DIR}/CheckEngineIncludes.cmake")
 velmora_check_engine_includes("${PROJECT_SOURCE_DIR}")
 
-# The shared code's own folders; platform/ and the engine (banks/, voice/)
-# are libraries of their own below it (VelmoraLayers.cmake).
+# The shared code's own folders; platform/, the engine (banks/, voice/) and
+# the instrument are libraries of their own below it (VelmoraLayers.cmake).
 set(VELMORA_SOURCE_FOLDERS processor download editor language)
 set(VELMORA_SOURCES)
 foreach(folder IN LISTS VELMORA_SOURCE_FOLDERS)
@@ -95,12 +95,15 @@ target_link_libraries(VelmoraOrchestra
 include("${CMAKE_CURRENT_LIST_DIR}/VelmoraLayers.cmake")
 velmora_add_layer(velmora_platform VelmoraOrchestra FOLDERS platform)
 velmora_add_layer(velmora_engine VelmoraOrchestra FOLDERS banks voice BELOW velmora_platform)
-target_link_libraries(VelmoraOrchestra PUBLIC velmora_engine)
+# What plays (instrument/): the bank slot and selection, the voice pool, the
+# room and the gain, driven by the plug-in and, directly, by velmora-render.
+velmora_add_layer(velmora_instrument VelmoraOrchestra FOLDERS instrument BELOW velmora_engine)
+target_link_libraries(VelmoraOrchestra PUBLIC velmora_instrument)
 
 # Everything that links the library (tools, tests) sees the same JUCE headers
 # and configuration the library was compiled with.
 add_library(velmora_core INTERFACE)
-target_link_libraries(velmora_core INTERFACE VelmoraOrchestra velmora_engine)
+target_link_libraries(velmora_core INTERFACE VelmoraOrchestra velmora_instrument velmora_engine)
 target_include_directories(velmora_core INTERFACE
     $<TARGET_PROPERTY:VelmoraOrchestra,INCLUDE_DIRECTORIES>
     "${PROJECT_SOURCE_DIR}")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ParameterTable.h"
+#include "instrument/ParameterTable.h"
 #include "processor/QuenvarAudioProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -1,11 +1,9 @@
 #include "processor/LectorPreset.h"
 
-#include "banks/SfzInstrumentBuilder.h"
-
 namespace quenvar
 {
-LectorPreset::LectorPreset (const Selection& selectionToFollow) :
-    juce::Thread ("Lector de presets SFZ"), selection (selectionToFollow)
+LectorPreset::LectorPreset (Instrument& instrumentToBuildFor) :
+    juce::Thread ("Lector de presets SFZ"), instrument (instrumentToBuildFor)
 {
 }
 
@@ -23,23 +21,8 @@ void LectorPreset::run()
 {
     while (! threadShouldExit())
     {
-        buildSelectedInstrument();
+        instrument.buildSelectedInstrument();
         wait (-1);
     }
-}
-
-void LectorPreset::buildSelectedInstrument()
-{
-    const auto bank = selection.getCurrentBank();
-    if (bank == nullptr || bank->sfz == nullptr)
-        return;
-
-    // Read as unsigned, a negative selection is simply out of range.
-    const auto selected = (unsigned int) selection.getSelectedPreset();
-    auto& store = *bank->sfz;
-    if (selected >= (unsigned int) store.numInstruments() || store.builtList ((int) selected) != nullptr)
-        return;
-
-    buildSfzInstrument (store, (int) selected);
 }
 } // namespace quenvar

@@ -1,7 +1,7 @@
 #include "ParameterLayout.h"
 
+#include "instrument/ParameterRange.h"
 #include "language/Language.h"
-#include "processor/ParameterTable.h"
 
 namespace quenvar
 {
@@ -9,17 +9,22 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& definition : parameterTable)
+    for (size_t i = 0; i < numParameters; ++i)
     {
-        juce::NormalisableRange<float> range (definition.start, definition.end, definition.interval);
-        if (definition.centredOnOne)
-            range.setSkewForCentre (1.0f);
-
+        const auto& definition = parameterTable[i];
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { definition.id, 1 },
                                                                  tr (definition.hostName),
-                                                                 range,
+                                                                 parameterRange ((Parameter) i),
                                                                  definition.defaultValue));
     }
     return layout;
+}
+
+LiveParameters liveParametersOf (juce::AudioProcessorValueTreeState& parameters)
+{
+    LiveParameters live;
+    for (size_t i = 0; i < numParameters; ++i)
+        live.values[i] = parameters.getRawParameterValue (parameterTable[i].id);
+    return live;
 }
 } // namespace quenvar

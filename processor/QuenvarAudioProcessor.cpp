@@ -2,7 +2,6 @@
 
 #include "BundleDescription.h"
 #include "ParameterLayout.h"
-#include "ParameterTable.h"
 #include "banks/BankMap.h"
 #include "banks/BankReader.h"
 #include "download/BankLibrary.h"
@@ -25,21 +24,8 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
 QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation interpolation, DefaultBank defaultBank) :
     juce::AudioProcessor (outputBusInCurrentLanguage()),
     parameters (*this, nullptr, "PARAMS", createParameterLayout()),
-    synth (parameters.getRawParameterValue (idOf (Parameter::attack)),
-           parameters.getRawParameterValue (idOf (Parameter::release)),
-           parameters.getRawParameterValue (idOf (Parameter::transpose)),
-           polyphony,
-           interpolation)
+    instrument (liveParametersOf (parameters), polyphony, interpolation)
 {
-    gainValue = parameters.getRawParameterValue (idOf (Parameter::gain));
-    reverbMixValue = parameters.getRawParameterValue (idOf (Parameter::reverbMix));
-    reverbSizeValue = parameters.getRawParameterValue (idOf (Parameter::reverbSize));
-
-    // The synthesiser writes every channel's controllers, wheel and
-    // pressure at the sample each message arrives, for its voices to read.
-    synth.followChannels (channelStates);
-    addPlaceholderSound();
-
     // The bundle's description is written at build time: it must not touch
     // the builder's banks.
     if (! describingBundle)
@@ -53,7 +39,7 @@ QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation inter
             openDefaultBank();
     }
 
-    presetLoader = std::make_unique<LectorPreset> (static_cast<const LectorPreset::Selection&> (*this));
+    presetLoader = std::make_unique<LectorPreset> (instrument);
     presetLoader->startThread (juce::Thread::Priority::low);
 }
 
@@ -63,16 +49,9 @@ QuenvarAudioProcessor::~QuenvarAudioProcessor()
     // worker's own destructor then waits for it.
     downloader.cancel();
 
-    // The loader reads the bank, the selection and bankLock: it must be gone
-    // before any of them is.
+    // The loader reads the instrument: it must be gone before the instrument
+    // is.
     presetLoader->stopThread (5000);
-}
-
-void QuenvarAudioProcessor::addPlaceholderSound()
-{
-    // The synthesiser always holds one sound; until a bank loads it has no
-    // bank and its notes are silent. It is not the current sound.
-    synth.addSound (new OrchestraSound());
 }
 
 const juce::String QuenvarAudioProcessor::getName() const
@@ -82,8 +61,7 @@ const juce::String QuenvarAudioProcessor::getName() const
 
 void QuenvarAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    synth.setCurrentPlaybackSampleRate (sampleRate);
-    reverb.prepare (sampleRate);
+    instrument.prepare (sampleRate);
 }
 
 void QuenvarAudioProcessor::releaseResources() {}
@@ -91,81 +69,25 @@ void QuenvarAudioProcessor::releaseResources() {}
 void QuenvarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    const int numSamples = buffer.getNumSamples();
 
-    buffer.clear();
-    // A block may hold no samples at all (hosts send such calls, and the
-    // render tool gives each program change one). The keys pressed meanwhile
-    // then go to its only position, 0, which the synthesiser still plays:
-    // spread over "no samples" they would fall before the block and be lost.
-    keyboardState.processNextMidiBuffer (midi, 0, std::max (numSamples, 1), true);
+    // A block may hold no samples at all (hosts send such calls). The keys
+    // pressed meanwhile then go to its only position, 0, which the
+    // instrument still plays: spread over "no samples" they would fall
+    // before the block and be lost.
+    keyboardState.processNextMidiBuffer (midi, 0, std::max (buffer.getNumSamples(), 1), true);
 
-    // Every program change of the block is applied before rendering, so a
-    // note earlier in the block already plays the new instrument.
-    scanBankAndProgramChanges (midi);
-    synth.renderNextBlock (buffer, midi, 0, numSamples);
-
-    if (buffer.getNumChannels() >= 2)
-        applyReverb (buffer);
-
-    // applyGain leaves a buffer that nothing was written into untouched.
-    buffer.applyGain (juce::Decibels::decibelsToGain (gainValue->load()));
-}
-
-void QuenvarAudioProcessor::scanBankAndProgramChanges (const juce::MidiBuffer& midi)
-{
-    // Bank select is shared by all channels: only the status nibble counts.
-    for (const auto metadata : midi)
-    {
-        const auto* data = metadata.data;
-        if (metadata.numBytes < 2)
-            continue;
-
-        const int kind = data[0] & 0xf0;
-        const int first = data[1] & 0x7f;
-
-        if (kind == 0xb0 && metadata.numBytes >= 3)
-        {
-            const int value = data[2] & 0x7f;
-            if (first == 0)
-                midiBank.store ((midiBank.load() & 0x7f) | (value << 7));
-            else if (first == 32)
-                midiBank.store ((midiBank.load() & 0x3f80) | value);
-        }
-        else if (kind == 0xc0)
-        {
-            selectMidiProgram (first, midiBank.load());
-        }
-    }
-}
-
-void QuenvarAudioProcessor::applyReverb (juce::AudioBuffer<float>& buffer)
-{
-    reverb.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), reverbSizeValue->load(), reverbMixValue->load());
+    if (instrument.process (buffer, midi))
+        midiProgramSelected();
 }
 
 void QuenvarAudioProcessor::selectMidiProgram (int program, int bank)
 {
-    const juce::ScopedLock lock (bankLock);
+    if (instrument.selectMidiProgram (program, bank))
+        midiProgramSelected();
+}
 
-    if (currentBank == nullptr)
-        return;
-
-    const auto& presets = currentBank->presets;
-    int index = -1;
-
-    for (size_t i = 0; i < presets.size() && index < 0; ++i)
-        if (presets[i].program == program && presets[i].bank == bank)
-            index = (int) i;
-
-    if (index < 0)
-    {
-        if (program >= (int) presets.size())
-            return;
-        index = program;
-    }
-
-    storeSelection (clampedIndex (index));
+void QuenvarAudioProcessor::midiProgramSelected()
+{
     midiSelectionChanged.post();
 
     // Rendering offline calls processBlock on the message thread, which may
@@ -181,40 +103,21 @@ void QuenvarAudioProcessor::wakePresetLoader()
         presetLoader->selectionChanged();
 }
 
-int QuenvarAudioProcessor::clampedIndex (int index) const
-{
-    const int last = currentBank != nullptr ? std::max ((int) currentBank->presets.size() - 1, 0) : 0;
-    return juce::jlimit (0, last, index);
-}
-
-// The caller holds bankLock.
-void QuenvarAudioProcessor::storeSelection (int index)
-{
-    currentPreset.store (index);
-    if (currentSound != nullptr)
-        currentSound->presetIndex.store (index);
-}
-
 void QuenvarAudioProcessor::selectPreset (int index)
 {
-    {
-        const juce::ScopedLock lock (bankLock);
-        if (currentBank != nullptr)
-            storeSelection (clampedIndex (index));
-    }
+    instrument.selectPreset (index);
     wakePresetLoader();
     sendChangeMessage();
 }
 
 int QuenvarAudioProcessor::getSelectedPreset() const
 {
-    return currentPreset.load();
+    return instrument.getSelectedPreset();
 }
 
 std::shared_ptr<SF2File> QuenvarAudioProcessor::getCurrentBank() const
 {
-    const juce::ScopedLock lock (bankLock);
-    return currentBank;
+    return instrument.getBank();
 }
 
 // A failure is not reported: the processor then starts without a bank and
@@ -257,29 +160,15 @@ bool QuenvarAudioProcessor::loadFile (const juce::File& file, BankError& error)
     return true;
 }
 
-// Lock order: the callback lock (inside suspendProcessing), bankLock, then
-// the synthesiser's own lock (inside stopAllVoicesAtOnce, clearSounds,
-// addSound).
+// Lock order: the callback lock (inside suspendProcessing), then the
+// instrument's own (Instrument::setBank), then loadStateLock.
 void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault)
 {
     suspendProcessing (true);
+    instrument.setBank (std::move (bank), mapDefault);
+    parameters.state.setProperty ("sf2Path", fileOrFolder.getFullPathName(), nullptr);
     {
-        const juce::ScopedLock lock (bankLock);
-
-        synth.stopAllVoicesAtOnce();
-        synth.clearSounds();
-        currentSound = new OrchestraSound (bank, &synth);
-        synth.addSound (currentSound.get());
-
-        const bool differentBank = currentBank == nullptr || currentBank->path != bank->path;
-        currentBank = std::move (bank);
-
-        auto selection = clampedIndex (currentPreset.load());
-        if (differentBank)
-            selection = applyDefaultInstrument (currentBank->presets, mapDefault, selection);
-        storeSelection (selection);
-
-        parameters.state.setProperty ("sf2Path", fileOrFolder.getFullPathName(), nullptr);
+        const juce::ScopedLock lock (loadStateLock);
         missingBankName.clear();
         downloadedBankError = BankError::none;
     }
@@ -290,7 +179,7 @@ void QuenvarAudioProcessor::swapInBank (std::shared_ptr<SF2File> bank, const juc
 
 double QuenvarAudioProcessor::getTailLengthSeconds() const
 {
-    return 30.0;
+    return Instrument::tailLengthSeconds;
 }
 
 bool QuenvarAudioProcessor::acceptsMidi() const
@@ -325,13 +214,13 @@ int QuenvarAudioProcessor::getNumPrograms()
     if (describingBundle)
         return 0;
 
-    const juce::ScopedLock lock (bankLock);
-    return currentBank != nullptr ? std::max ((int) currentBank->presets.size(), 1) : 1;
+    const auto bank = instrument.getBank();
+    return bank != nullptr ? std::max ((int) bank->presets.size(), 1) : 1;
 }
 
 int QuenvarAudioProcessor::getCurrentProgram()
 {
-    return currentPreset.load();
+    return instrument.getSelectedPreset();
 }
 
 void QuenvarAudioProcessor::setCurrentProgram (int index)
@@ -341,14 +230,13 @@ void QuenvarAudioProcessor::setCurrentProgram (int index)
 
 const juce::String QuenvarAudioProcessor::getProgramName (int index)
 {
-    const juce::ScopedLock lock (bankLock);
-
-    if (currentBank == nullptr || ! juce::isPositiveAndBelow (index, (int) currentBank->presets.size()))
+    const auto bank = instrument.getBank();
+    if (bank == nullptr || ! juce::isPositiveAndBelow (index, (int) bank->presets.size()))
         return {};
 
     // Banks other than 0 (drum kits, variations) carry their number, so that
     // equal names stay apart.
-    const auto& entry = currentBank->presets[(size_t) index];
+    const auto& entry = bank->presets[(size_t) index];
     return entry.bank != 0 ? juce::String (entry.bank) + ":" + entry.name : entry.name;
 }
 
@@ -356,7 +244,7 @@ void QuenvarAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void QuenvarAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    parameters.state.setProperty ("presetIndex", currentPreset.load(), nullptr);
+    parameters.state.setProperty ("presetIndex", instrument.getSelectedPreset(), nullptr);
 
     if (const auto xml = parameters.copyState().createXml())
         copyXmlToBinary (*xml, destData);
@@ -393,13 +281,13 @@ void QuenvarAudioProcessor::restoreSavedBank (const juce::String& savedPath)
     if (bank != juce::File() && loadBank (bank, ignored))
         return;
 
-    const juce::ScopedLock lock (bankLock);
+    const juce::ScopedLock lock (loadStateLock);
     missingBankName = BankLibrary::savedBankName (savedPath);
 }
 
 juce::String QuenvarAudioProcessor::getMissingBankName() const
 {
-    const juce::ScopedLock lock (bankLock);
+    const juce::ScopedLock lock (loadStateLock);
     return missingBankName;
 }
 
@@ -414,7 +302,7 @@ void QuenvarAudioProcessor::openDownloadedBank (const juce::File& installedFolde
         return;
 
     {
-        const juce::ScopedLock lock (bankLock);
+        const juce::ScopedLock lock (loadStateLock);
         downloadedBankError = error;
     }
     sendChangeMessage();
@@ -427,7 +315,7 @@ bool QuenvarAudioProcessor::hasInstalledBank() const
 
 BankError QuenvarAudioProcessor::getDownloadedBankError() const
 {
-    const juce::ScopedLock lock (bankLock);
+    const juce::ScopedLock lock (loadStateLock);
     return downloadedBankError;
 }
 

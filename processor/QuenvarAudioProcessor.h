@@ -4,13 +4,10 @@
 #include "DeferredChangeMessage.h"
 #include "DownloadFollower.h"
 #include "LectorPreset.h"
-#include "ReverbStage.h"
 #include "banks/BankError.h"
-#include "banks/OrchestraSound.h"
 #include "banks/SF2File.h"
 #include "download/DescargaBancos.h"
-#include "voice/ChannelStates.h"
-#include "voice/VoicePool.h"
+#include "instrument/Instrument.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -20,12 +17,12 @@
 
 namespace quenvar
 {
-// The instrument: parameters, keyboard state, synthesiser, current bank and
-// reverb. The standalone wrapper and plug-in hosts create it through
+// The plug-in: parameters, saved state, programs, the keyboards, the bank
+// search and download, and the SFZ loader, around the Instrument that plays.
+// The standalone wrapper and plug-in hosts create it through
 // createPluginFilter().
 class QuenvarAudioProcessor : public juce::AudioProcessor,
-                              public juce::ChangeBroadcaster,
-                              private LectorPreset::Selection
+                              public juce::ChangeBroadcaster
 {
 public:
     // What construction does about the default bank: a host's instrument
@@ -71,10 +68,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The MIDI program-change rule: the first instrument with this program
-    // and bank number, else the program number taken as a list position;
-    // nothing when neither exists. Called from processBlock; listeners hear
-    // of a selection through a change message shortly afterwards.
+    // The instrument's MIDI program-change rule (Instrument::selectMidiProgram),
+    // as processBlock applies it; listeners hear of a selection through a
+    // change message shortly afterwards.
     void selectMidiProgram (int program, int bank);
 
     // Selects an instrument by list position, clamped into the list, and
@@ -82,10 +78,10 @@ public:
     void selectPreset (int index);
 
     // The loaded bank, or null; the copy keeps it alive while it is held.
-    std::shared_ptr<SF2File> getCurrentBank() const override;
+    std::shared_ptr<SF2File> getCurrentBank() const;
 
     // The selected instrument's position in the bank's list.
-    int getSelectedPreset() const override;
+    int getSelectedPreset() const;
 
     // Reads a SoundFont file, an .sfz file or a folder of .sfz files (at any
     // depth) and swaps it in for the current bank: processing is suspended,
@@ -121,23 +117,21 @@ public:
     // MIDI of every block.
     juce::MidiKeyboardState& getKeyboardState() { return keyboardState; }
 
-    // Every channel's controllers, wheel and pressure as the synthesiser
-    // last saw them.
-    const ChannelStates& getChannelStates() const { return channelStates; }
+    // Every channel's controllers, wheel and pressure as the voices last
+    // saw them.
+    const ChannelStates& getChannelStates() const { return instrument.getChannelStates(); }
 
     // The worker that fetches the maker's bank; its end is followed here.
     DescargaBancos& getDownloader() { return downloader; }
 
-    // The 64 voices and always exactly one sound.
-    VoicePool& getVoicePool() { return synth; }
-    const VoicePool& getVoicePool() const { return synth; }
+    // What plays: the bank, the selection, the voices and the room.
+    Instrument& getInstrument() { return instrument; }
+    VoicePool& getVoicePool() { return instrument.getVoicePool(); }
+    const VoicePool& getVoicePool() const { return instrument.getVoicePool(); }
 
 private:
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
-    // Written by the synthesiser as each MIDI message arrives; read by the
-    // voices.
-    ChannelStates channelStates;
     DescargaBancos downloader;
 
     // Started last in the constructor and stopped first in the destructor,
@@ -145,45 +139,27 @@ private:
     // selection changes.
     std::unique_ptr<LectorPreset> presetLoader;
 
-    // The voices and always exactly one sound.
-    VoicePool synth;
+    // Follows the parameters above.
+    Instrument instrument;
 
     static BusesProperties outputBusInCurrentLanguage();
 
-    void addPlaceholderSound();
-    void scanBankAndProgramChanges (const juce::MidiBuffer& midi);
-    void applyReverb (juce::AudioBuffer<float>& buffer);
-    int clampedIndex (int index) const;
-    void storeSelection (int index);
+    void midiProgramSelected();
     void openDefaultBank();
     void swapInBank (std::shared_ptr<SF2File> bank, const juce::File& fileOrFolder, const juce::String& mapDefault);
     void restoreSavedBank (const juce::String& savedPath);
     void openDownloadedBank (const juce::File& installedFolder);
     void wakePresetLoader();
 
-    juce::CriticalSection bankLock;
-    std::shared_ptr<SF2File> currentBank;
-    OrchestraSound::Ptr currentSound;
+    // Guards what the window reads about the last loads.
+    juce::CriticalSection loadStateLock;
     juce::String missingBankName;
     BankError downloadedBankError = BankError::none;
     // Message thread only.
     juce::File installedBankFolder;
 
-    // The selected instrument's position in the bank's list. Written under
-    // bankLock, read without it (the editor, the voices' sound, the loader).
-    std::atomic<int> currentPreset { 0 };
-
-    std::atomic<int> midiBank { 0 };
-    ReverbStage reverb;
-
-    // Attack, release and transpose are followed by the voices themselves.
-
     // Made only to write a plug-in bundle's description: no bank is opened.
     const bool describingBundle = isDescribingPluginBundle();
-
-    std::atomic<float>* gainValue = nullptr;
-    std::atomic<float>* reverbMixValue = nullptr;
-    std::atomic<float>* reverbSizeValue = nullptr;
 
     // The change message of a MIDI program change, sent from the message
     // thread so that the audio thread never posts one itself; it also wakes

@@ -189,11 +189,6 @@ void OrchestraVoice::assign (const Region& region,
     next.noteSerial = noteSerial;
 }
 
-bool OrchestraVoice::canPlaySound (juce::SynthesiserSound* sound)
-{
-    return dynamic_cast<OrchestraSound*> (sound) != nullptr;
-}
-
 float OrchestraVoice::wheelToSemitones (int pitchWheelPosition) noexcept
 {
     return (float) (pitchWheelPosition - 8192) / 8192.0f * pitchBendRange;
@@ -210,8 +205,14 @@ double OrchestraVoice::pitchRate() const noexcept
     return rate > 0.0 ? rate : 44100.0;
 }
 
-void OrchestraVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheelPosition)
+void OrchestraVoice::startNote (int midiChannel, int midiNoteNumber, float velocity, bool sustainPedalDown, int pitchWheelPosition) noexcept
 {
+    held.note = midiNoteNumber;
+    held.channel = midiChannel;
+    held.keyDown = true;
+    held.sostenutoPedalDown = false;
+    held.sustainPedalDown = sustainPedalDown;
+
     auto assignment = std::move (next);
     next = {};
 
@@ -303,7 +304,7 @@ void OrchestraVoice::placePan (float pan) noexcept
 }
 
 // The channel's level, pan and pitch, read once per rendered block: the
-// framework splits blocks at each MIDI message, so a change is heard from
+// pool splits blocks at each MIDI message, so a change is heard from
 // its own sample, and the gain ramp smooths the level's steps.
 void OrchestraVoice::followChannel() noexcept
 {
@@ -325,8 +326,7 @@ void OrchestraVoice::followChannel() noexcept
               + 50.0f * controllerPanPosition (channel->controller (10)));
 
     double cents = 0.0;
-    const bool sfz = playing.bank != nullptr && playing.bank->sfz != nullptr;
-    if (sfz)
+    if (playing.bank != nullptr && playing.bank->noteRules.regionBendRange)
     {
         // An SFZ region sets the wheel's reach itself, each way apart.
         const double wheel = (channel->pitchWheel() - ChannelState::wheelCentre) / 8192.0;
@@ -371,7 +371,7 @@ double OrchestraVoice::updateControl (int numSamples) noexcept
     return playing.pitchRatio * playing.modulation.nextControlBlock (numSamples);
 }
 
-void OrchestraVoice::stopNote (float, bool allowTailOff)
+void OrchestraVoice::stopNote (bool allowTailOff) noexcept
 {
     if (allowTailOff && playing.oneShot && playing.region != nullptr)
         return;
@@ -396,10 +396,10 @@ void OrchestraVoice::stopNote (float, bool allowTailOff)
 void OrchestraVoice::releaseEvenIfOneShot() noexcept
 {
     playing.oneShot = false;
-    stopNote (0.0f, true);
+    stopNote (true);
 }
 
-void OrchestraVoice::pitchWheelMoved (int newPitchWheelValue)
+void OrchestraVoice::pitchWheelMoved (int newPitchWheelValue) noexcept
 {
     // A voice that follows its channel reads the wheel with the bend range
     // and tunings at its next block instead.
@@ -409,8 +409,6 @@ void OrchestraVoice::pitchWheelMoved (int newPitchWheelValue)
     updatePitchRatio();
 }
 
-void OrchestraVoice::controllerMoved (int, int) {}
-
 void OrchestraVoice::stopImmediately() noexcept
 {
     playing.envelope.reset();
@@ -418,7 +416,7 @@ void OrchestraVoice::stopImmediately() noexcept
     playing.pitchSource = nullptr;
     playing.channel = nullptr;
     playing.bank.reset();
-    clearCurrentNote();
+    held.letGo();
 }
 
 void OrchestraVoice::fadeOutFrom (OrchestraVoice& taken, double seconds) noexcept
@@ -506,7 +504,7 @@ int OrchestraVoice::countedRunLength (int wanted) const noexcept
     return (int) std::clamp (loopLength / framesPerSample, 1.0, (double) wanted);
 }
 
-void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
     auto& envelope = playing.envelope;
     if (envelope.stage == EnvelopeStage::idle || playing.region == nullptr || numSamples <= 0

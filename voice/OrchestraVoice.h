@@ -4,10 +4,10 @@
 #include "FixedPosition.h"
 #include "GainRamp.h"
 #include "Interpolation.h"
+#include "NoteHold.h"
 #include "SfzNoteShaping.h"
 #include "VoiceEnvelope.h"
 #include "VoiceModulation.h"
-#include "banks/OrchestraSound.h"
 #include "banks/SF2File.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -18,13 +18,14 @@
 
 namespace quenvar
 {
-// One synthesiser voice: plays the one region its pool assigns it, resampled
+// One voice of the pool: plays the one region its pool assigns it, resampled
 // to the note's pitch, shaped by its envelope and panned, added into the
-// output. Which regions a note plays, and what happens to the other voices,
-// is the pool's business; a voice never looks at its siblings. Everything it
-// reads while sounding is owned by the bank reference it holds itself, so
-// replacing the bank never frees data under it.
-class OrchestraVoice : public juce::SynthesiserVoice
+// output. Which regions a note plays, which keys and pedals hold it, and
+// what happens to the other voices, is the pool's business; a voice never
+// looks at its siblings. Everything it reads while sounding is owned by the
+// bank reference it holds itself, so replacing the bank never frees data
+// under it.
+class OrchestraVoice
 {
 public:
     // The processor's live attack scale, release scale and transpose
@@ -51,14 +52,35 @@ public:
                  const ChannelState* channel = nullptr,
                  const SfzNoteStart& sfzStart = {}) noexcept;
 
-    bool canPlaySound (juce::SynthesiserSound* sound) override;
-    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheelPosition) override;
-    void stopNote (float velocity, bool allowTailOff) override;
-    void pitchWheelMoved (int newPitchWheelValue) override;
-    void controllerMoved (int controllerNumber, int newControllerValue) override;
+    // Starts what the last assign set up as the note of a key pressed on
+    // a channel, at a velocity (0..1): the key is down, the sostenuto pedal
+    // does not hold it, the sustain pedal does when it is down. The wheel
+    // position (0..16383) bends it while no channel state is followed.
+    void startNote (int midiChannel, int midiNoteNumber, float velocity, bool sustainPedalDown, int pitchWheelPosition) noexcept;
 
-    using juce::SynthesiserVoice::renderNextBlock;
-    void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    // Ends the note: with tail-off its release starts (a one-shot plays
+    // on to its end), without the voice is silent and free at once.
+    void stopNote (bool allowTailOff) noexcept;
+
+    // The channel's wheel moved (0..16383); a voice that follows its
+    // channel's state reads the wheel there instead.
+    void pitchWheelMoved (int newPitchWheelValue) noexcept;
+
+    // Adds the voice's next samples into the output.
+    void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+
+    // The output rate; notes started afterwards play at it.
+    void setCurrentPlaybackSampleRate (double newRate) noexcept { sampleRate = newRate; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    // The note this voice sounds and what holds it. The pool moves the key
+    // and the pedals; the voice lets go of the note when it falls silent.
+    NoteHold& hold() noexcept { return held; }
+    const NoteHold& hold() const noexcept { return held; }
+
+    bool isVoiceActive() const noexcept { return held.isActive(); }
+    int getCurrentlyPlayingNote() const noexcept { return held.note; }
+    bool isPlayingButReleased() const noexcept { return held.isReleased(); }
 
     // Starts the release even of a one-shot region (a choke group's
     // normal end); a note-off leaves one-shots playing.
@@ -173,6 +195,8 @@ private:
 
     Assignment next;
     Playing playing;
+    NoteHold held;
+    double sampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrchestraVoice)
 };

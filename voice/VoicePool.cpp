@@ -1,5 +1,7 @@
 #include "VoicePool.h"
 
+#include "MidiBlockSplit.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -11,9 +13,14 @@ VoicePool::VoicePool (const std::atomic<float>* attackScale,
                       int polyphony,
                       Interpolation interpolation)
 {
+    lastPitchWheelValues.fill (0x2000);
     for (int i = 0; i < polyphony; ++i)
     {
-        addVoice (new OrchestraVoice (attackScale, releaseScale, transpose, interpolation));
+        // A playing voice learns the rate with the pool; until then it
+        // has none, and pitches against 44.1 kHz. The fading voices start
+        // at 44.1 kHz.
+        voices.push_back (std::make_unique<OrchestraVoice> (attackScale, releaseScale, transpose, interpolation));
+        voices.back()->setCurrentPlaybackSampleRate (sampleRate);
         fadingVoices.push_back (std::make_unique<OrchestraVoice> (attackScale, releaseScale, transpose, interpolation));
     }
 }
@@ -24,54 +31,126 @@ void VoicePool::followChannels (ChannelStates& states) noexcept
     channelStates = &states;
 }
 
-// The framework splits the block at every message and calls this between
-// the parts, so a controller takes effect at its own sample: the channel's
-// state is updated first, then the voices hear of it.
-void VoicePool::handleMidiEvent (const juce::MidiMessage& message)
+// The old bank goes when this returns, on the caller's thread, unless a
+// voice still holds it.
+void VoicePool::setBank (std::shared_ptr<SF2File> newBank, int presetIndex)
 {
+    std::shared_ptr<SF2File> old;
+    const juce::ScopedLock sl (lock);
+    old = std::atomic_exchange (&bank, std::move (newBank));
+    selection.store (presetIndex);
+}
+
+void VoicePool::selectPreset (int presetIndex) noexcept
+{
+    selection.store (presetIndex);
+}
+
+std::shared_ptr<SF2File> VoicePool::currentBank() const
+{
+    return std::atomic_load (&bank);
+}
+
+const OrchestraVoice* VoicePool::getVoice (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, getNumVoices()) ? voices[(size_t) index].get() : nullptr;
+}
+
+size_t VoicePool::channelIndex (int midiChannel) noexcept
+{
+    return (size_t) std::clamp (midiChannel, 1, 16) - 1;
+}
+
+void VoicePool::setCurrentPlaybackSampleRate (double newRate)
+{
+    const juce::ScopedLock sl (lock);
+    if (sampleRate != newRate)
+    {
+        allNotesOff (0, false);
+        sampleRate = newRate;
+        for (auto& voice : voices)
+            voice->setCurrentPlaybackSampleRate (newRate);
+    }
+
+    for (auto& voice : fadingVoices)
+    {
+        voice->stopImmediately();
+        voice->setCurrentPlaybackSampleRate (newRate);
+    }
+}
+
+void VoicePool::renderNextBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int startSample, int numSamples) noexcept
+{
+    const bool hasChannels = output.getNumChannels() > 0;
+    const juce::ScopedLock sl (lock);
+
+    splitBlockAtMidi (
+        midi, startSample, numSamples, [&] (int start, int count)
+        {
+            if (hasChannels)
+                renderVoices (output, start, count);
+        },
+        [this] (const juce::MidiMessage& message)
+        { handleMidiEvent (message); });
+}
+
+void VoicePool::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    for (auto& voice : voices)
+        voice->renderNextBlock (output, startSample, numSamples);
+    sfzState.advanceClock (numSamples);
+
+    for (auto& voice : fadingVoices)
+        if (voice->isSounding())
+            voice->renderNextBlock (output, startSample, numSamples);
+}
+
+// Called between the parts of a block, so a controller takes effect at its
+// own sample: the channel's state is updated first, then the notes hear of
+// it. A note-on at velocity 0 is a note-off.
+void VoicePool::handleMidiEvent (const juce::MidiMessage& message) noexcept
+{
+    const juce::ScopedLock sl (lock);
     if (channelStates != nullptr)
         channelStates->handle (message.getRawData(), message.getRawDataSize());
 
-    juce::Synthesiser::handleMidiEvent (message);
-}
-
-// Reset all controllers sets the pedals to 0 as MIDI's recommended practice
-// says, so the notes they held are released like on a pedal lift.
-void VoicePool::handleController (int midiChannel, int controllerNumber, int controllerValue)
-{
-    if (controllerNumber == 121)
+    const int channel = message.getChannel();
+    if (message.isNoteOn())
     {
-        handleSustainPedal (midiChannel, false);
-        handleSostenutoPedal (midiChannel, false);
-        handleSoftPedal (midiChannel, false);
+        noteOn (channel, message.getNoteNumber(), message.getFloatVelocity());
     }
-
-    juce::Synthesiser::handleController (midiChannel, controllerNumber, controllerValue);
+    else if (message.isNoteOff())
+    {
+        noteOff (channel, message.getNoteNumber(), true);
+    }
+    else if (message.isAllNotesOff() || message.isAllSoundOff())
+    {
+        allNotesOff (channel, true);
+    }
+    else if (message.isPitchWheel())
+    {
+        const int wheel = message.getPitchWheelValue();
+        lastPitchWheelValues[channelIndex (channel)] = wheel;
+        handlePitchWheel (channel, wheel);
+    }
+    else if (message.isController())
+    {
+        handleController (channel, message.getControllerNumber(), message.getControllerValue());
+    }
 }
 
-OrchestraVoice* VoicePool::orchestraVoice (int index) const
-{
-    return static_cast<OrchestraVoice*> (voices.getUnchecked (index));
-}
-
-void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity) noexcept
 {
     const juce::ScopedLock sl (lock);
 
-    auto* sound = soundFor (midiChannel, midiNoteNumber);
-    if (sound == nullptr)
-        return;
-
     releaseSameNote (midiChannel, midiNoteNumber);
-
-    auto bank = sound->currentBank();
     if (bank == nullptr)
         return;
 
-    const auto& regions = bank->regionsForPreset (sound->presetIndex.load());
+    const auto& rules = bank->noteRules;
+    const auto& regions = bank->regionsForPreset (selection.load());
     const int midiVel = midiVelocity (velocity);
-    const bool sfz = bank->sfz != nullptr;
-    if (sfz)
+    if (rules.sfzNoteRules)
     {
         sfzState.follow (regions);
         // A keyswitch chooses what later notes play and sounds nothing itself.
@@ -83,10 +162,10 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity)
         }
     }
 
-    auto layers = chooseRegions (regions, midiNoteNumber, midiVel, sfz);
+    auto layers = chooseRegions (regions, midiNoteNumber, midiVel, rules.reachBeyondEdges);
     if (channelStates != nullptr)
         keepLayersInControllerRange (layers, channelStates->channel (midiChannel));
-    if (sfz)
+    if (rules.sfzNoteRules)
     {
         SfzNoteMoment moment;
         moment.channel = midiChannel;
@@ -97,36 +176,115 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity)
         sfzState.keyDown (midiChannel, midiNoteNumber, midiVel);
     }
 
-    startLayers (layers, { sound, bank, midiChannel, midiNoteNumber, velocity, false });
+    startLayers (layers, { bank, midiChannel, midiNoteNumber, velocity, false });
+}
+
+// A note still ringing on the key (held by a pedal, or in its release) is
+// released before the key sounds again.
+void VoicePool::releaseSameNote (int midiChannel, int midiNoteNumber)
+{
+    for (auto& voice : voices)
+        if (voice->getCurrentlyPlayingNote() == midiNoteNumber && voice->hold().isOnChannel (midiChannel))
+            voice->stopNote (true);
 }
 
 // Release-trigger regions answer the key going up, at the velocity its
 // note-on had; a held sustain pedal keeps "release" ones back until it lifts.
-void VoicePool::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
+void VoicePool::noteOff (int midiChannel, int midiNoteNumber, bool allowTailOff) noexcept
 {
     const juce::ScopedLock sl (lock);
-    juce::Synthesiser::noteOff (midiChannel, midiNoteNumber, velocity, allowTailOff);
+
+    for (auto& voice : voices)
+    {
+        auto& hold = voice->hold();
+        if (hold.note != midiNoteNumber || ! hold.isOnChannel (midiChannel))
+            continue;
+
+        hold.keyDown = false;
+        if (! (hold.sustainPedalDown || hold.sostenutoPedalDown))
+            voice->stopNote (allowTailOff);
+    }
 
     if (! sfzState.isKeyDown (midiChannel, midiNoteNumber))
         return;
     sfzState.keyUp (midiChannel, midiNoteNumber);
 
-    const bool sustained = isSustainPedalDown (midiChannel);
+    const bool sustained = sustainPedals[channelIndex (midiChannel)].down;
     triggerReleaseRegions (midiChannel, midiNoteNumber, SfzNoteMoment::Kind::noteOff, sustained);
     if (sustained)
         sfzState.holdRelease (midiChannel, midiNoteNumber, true);
 }
 
-bool VoicePool::isSustainPedalDown (int midiChannel) const
-{
-    return sustainDown[(size_t) std::clamp (midiChannel, 1, 16) - 1];
-}
-
-void VoicePool::handleSustainPedal (int midiChannel, bool isDown)
+void VoicePool::allNotesOff (int midiChannel, bool allowTailOff) noexcept
 {
     const juce::ScopedLock sl (lock);
-    juce::Synthesiser::handleSustainPedal (midiChannel, isDown);
-    sustainDown[(size_t) std::clamp (midiChannel, 1, 16) - 1] = isDown;
+
+    for (auto& voice : voices)
+        if (midiChannel <= 0 || voice->hold().isOnChannel (midiChannel))
+            voice->stopNote (allowTailOff);
+
+    for (auto& pedal : sustainPedals)
+        pedal.holdsNewNotes = false;
+}
+
+// A voice that follows its channel's state reads the wheel there; the
+// others are told here.
+void VoicePool::handlePitchWheel (int midiChannel, int wheelValue) noexcept
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& voice : voices)
+        if (midiChannel <= 0 || voice->hold().isOnChannel (midiChannel))
+            voice->pitchWheelMoved (wheelValue);
+}
+
+// Reset all controllers sets the pedals to 0 as MIDI's recommended practice
+// says, so the notes they held are released like on a pedal lift. Other
+// controllers act on the voices through the channel state alone.
+void VoicePool::handleController (int midiChannel, int controllerNumber, int controllerValue) noexcept
+{
+    const juce::ScopedLock sl (lock);
+
+    if (controllerNumber == 121)
+    {
+        handleSustainPedal (midiChannel, false);
+        handleSostenutoPedal (midiChannel, false);
+    }
+
+    if (controllerNumber == 64)
+        handleSustainPedal (midiChannel, controllerValue >= 64);
+    else if (controllerNumber == 66)
+        handleSostenutoPedal (midiChannel, controllerValue >= 64);
+}
+
+void VoicePool::handleSustainPedal (int midiChannel, bool isDown) noexcept
+{
+    const juce::ScopedLock sl (lock);
+    auto& pedal = sustainPedals[channelIndex (midiChannel)];
+
+    if (isDown)
+    {
+        pedal.holdsNewNotes = true;
+        for (auto& voice : voices)
+            if (voice->hold().isOnChannel (midiChannel) && voice->hold().keyDown)
+                voice->hold().sustainPedalDown = true;
+    }
+    else
+    {
+        for (auto& voice : voices)
+        {
+            auto& hold = voice->hold();
+            if (! hold.isOnChannel (midiChannel))
+                continue;
+
+            hold.sustainPedalDown = false;
+            if (! (hold.keyDown || hold.sostenutoPedalDown))
+                voice->stopNote (true);
+        }
+        pedal.holdsNewNotes = false;
+    }
+
+    pedal.down = isDown;
     if (isDown)
         return;
 
@@ -140,21 +298,34 @@ void VoicePool::handleSustainPedal (int midiChannel, bool isDown)
     }
 }
 
+void VoicePool::handleSostenutoPedal (int midiChannel, bool isDown) noexcept
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& voice : voices)
+    {
+        auto& hold = voice->hold();
+        if (! hold.isOnChannel (midiChannel))
+            continue;
+
+        if (isDown)
+            hold.sostenutoPedalDown = true;
+        else if (hold.sostenutoPedalDown)
+            voice->stopNote (true);
+    }
+}
+
 void VoicePool::triggerReleaseRegions (int midiChannel, int midiNoteNumber, SfzNoteMoment::Kind kind, bool sustained)
 {
-    auto* sound = soundFor (midiChannel, midiNoteNumber);
-    if (sound == nullptr)
-        return;
-    auto bank = sound->currentBank();
-    if (bank == nullptr || bank->sfz == nullptr)
+    if (bank == nullptr || ! bank->noteRules.sfzNoteRules)
         return;
 
-    const auto& regions = bank->regionsForPreset (sound->presetIndex.load());
+    const auto& regions = bank->regionsForPreset (selection.load());
     sfzState.follow (regions);
     if (isSfzKeyswitch (regions, midiNoteNumber))
         return;
     const int midiVel = sfzState.noteOnVelocity (midiChannel, midiNoteNumber);
-    auto layers = chooseRegions (regions, midiNoteNumber, midiVel, true);
+    auto layers = chooseRegions (regions, midiNoteNumber, midiVel, bank->noteRules.reachBeyondEdges);
     if (channelStates != nullptr)
         keepLayersInControllerRange (layers, channelStates->channel (midiChannel));
 
@@ -167,12 +338,12 @@ void VoicePool::triggerReleaseRegions (int midiChannel, int midiNoteNumber, SfzN
     moment.random = sfzState.nextRandom();
     keepSfzLayersThatSound (layers, regions, moment, sfzState);
 
-    startLayers (layers, { sound, bank, midiChannel, midiNoteNumber, (float) midiVel / 127.0f, true });
+    startLayers (layers, { bank, midiChannel, midiNoteNumber, (float) midiVel / 127.0f, true });
 }
 
 void VoicePool::startLayers (NoteLayers& layers, const NoteStart& start)
 {
-    const bool sfz = start.bank->sfz != nullptr;
+    const bool sfz = start.bank->noteRules.sfzNoteRules;
     if (sfz)
         limitSfzPolyphony (layers, start.note, start.velocity);
     if (layers.count == 0)
@@ -183,8 +354,7 @@ void VoicePool::startLayers (NoteLayers& layers, const NoteStart& start)
         chokeGroups (layers);
 
     const int voicesNeeded = std::min (layers.count, getNumVoices());
-    if (isNoteStealingEnabled())
-        makeRoomFor (voicesNeeded);
+    makeRoomFor (voicesNeeded);
 
     // All voices of the note start here, before any of them renders, so
     // they begin on the same output sample.
@@ -200,17 +370,25 @@ void VoicePool::startLayers (NoteLayers& layers, const NoteStart& start)
         const auto& layer = layers.layers[(size_t) i];
         const auto sfzStart = sfz ? sfzNoteStart (layers, i, start, draws.data()) : SfzNoteStart {};
         voice->assign (*layer.region, *layer.pitch, start.bank, serial, channel, sfzStart);
-        startVoice (voice, start.sound, start.channel, start.note, start.velocity);
+        startVoice (*voice, start.channel, start.note, start.velocity);
 
         if (start.releaseTrigger)
         {
             // Its key is already up: a looping one would never end, so it
             // goes straight to its release.
-            voice->setKeyDown (false);
+            voice->hold().keyDown = false;
             if ((layer.region->loopMode & 1) != 0)
-                stopVoice (voice, 0.0f, true);
+                voice->stopNote (true);
         }
     }
+}
+
+// A new note is held by the sustain pedal if the pedal holds new notes, by
+// the sostenuto pedal only once it is pressed again.
+void VoicePool::startVoice (OrchestraVoice& voice, int midiChannel, int midiNoteNumber, float velocity) noexcept
+{
+    const auto index = channelIndex (midiChannel);
+    voice.startNote (midiChannel, midiNoteNumber, velocity, sustainPedals[index].holdsNewNotes, lastPitchWheelValues[index]);
 }
 
 // The two sides of a stereo recording share their random draws.
@@ -246,7 +424,7 @@ void VoicePool::chokeGroups (const NoteLayers& layers)
 
         for (int v = 0; v < getNumVoices(); ++v)
         {
-            auto* voice = orchestraVoice (v);
+            auto* voice = voices[(size_t) v].get();
             const auto* region = voice->currentRegion();
             if (! voice->isVoiceActive() || region == nullptr || region->sfz().offBy != group)
                 continue;
@@ -298,7 +476,7 @@ int VoicePool::notesOfGroup (int64_t group, int key, float atMostVelocity, uint6
 {
     auto counts = [&] (int v)
     {
-        const auto* voice = orchestraVoice (v);
+        const auto* voice = voices[(size_t) v].get();
         const auto* region = voice->currentRegion();
         return voice->isVoiceActive() && region != nullptr && region->sfz().group == group
                && (key < 0 || voice->getCurrentlyPlayingNote() == key) && voice->noteVelocity() <= atMostVelocity;
@@ -310,35 +488,16 @@ int VoicePool::notesOfGroup (int64_t group, int key, float atMostVelocity, uint6
     {
         if (! counts (v))
             continue;
-        const auto serial = orchestraVoice (v)->noteSerial();
+        const auto serial = voices[(size_t) v].get()->noteSerial();
         bool seen = false;
         for (int w = 0; w < v && ! seen; ++w)
-            seen = counts (w) && orchestraVoice (w)->noteSerial() == serial;
+            seen = counts (w) && voices[(size_t) w].get()->noteSerial() == serial;
         count += seen ? 0 : 1;
         oldestSerial = std::min (oldestSerial, serial);
     }
     if (oldest != nullptr)
         *oldest = oldestSerial;
     return count;
-}
-
-OrchestraSound* VoicePool::soundFor (int midiChannel, int midiNoteNumber) const
-{
-    for (auto* sound : sounds)
-        if (sound->appliesToNote (midiNoteNumber) && sound->appliesToChannel (midiChannel))
-            if (auto* orchestraSound = dynamic_cast<OrchestraSound*> (sound))
-                return orchestraSound;
-
-    return nullptr;
-}
-
-// A note still ringing (held by a pedal, or in its release) is released
-// before it sounds again, as the framework does.
-void VoicePool::releaseSameNote (int midiChannel, int midiNoteNumber)
-{
-    for (auto* voice : voices)
-        if (voice->getCurrentlyPlayingNote() == midiNoteNumber && voice->isPlayingChannel (midiChannel))
-            stopVoice (voice, 1.0f, true);
 }
 
 // A region of an exclusive class (a closed and an open hi-hat) silences the
@@ -354,7 +513,7 @@ void VoicePool::cutExclusiveClasses (const NoteLayers& layers)
 
         for (int v = 0; v < getNumVoices(); ++v)
         {
-            const auto* voice = orchestraVoice (v);
+            const auto* voice = voices[(size_t) v].get();
             const auto* region = voice->currentRegion();
             if (voice->isVoiceActive() && region != nullptr && region->exclusiveClass == exclusiveClass)
                 stopNoteAtOnce (voice->noteSerial());
@@ -366,7 +525,7 @@ void VoicePool::stopNoteAtOnce (uint64_t noteSerial)
 {
     for (int v = 0; v < getNumVoices(); ++v)
     {
-        auto* voice = orchestraVoice (v);
+        auto* voice = voices[(size_t) v].get();
         if (voice->isVoiceActive() && voice->noteSerial() == noteSerial)
             voice->stopImmediately();
     }
@@ -392,7 +551,7 @@ uint64_t VoicePool::noteToTake() const
 
     for (int v = 0; v < getNumVoices(); ++v)
     {
-        const auto* voice = orchestraVoice (v);
+        const auto* voice = voices[(size_t) v].get();
         if (! voice->isVoiceActive())
             continue;
 
@@ -411,7 +570,7 @@ void VoicePool::takeNote (uint64_t noteSerial)
 {
     for (int v = 0; v < getNumVoices(); ++v)
     {
-        auto* voice = orchestraVoice (v);
+        auto* voice = voices[(size_t) v].get();
         if (voice->isVoiceActive() && voice->noteSerial() == noteSerial)
             fadeVoiceFor().fadeOutFrom (*voice, stealFadeSeconds);
     }
@@ -436,8 +595,8 @@ OrchestraVoice& VoicePool::fadeVoiceFor()
 OrchestraVoice* VoicePool::freeVoice() const
 {
     for (int v = 0; v < getNumVoices(); ++v)
-        if (! orchestraVoice (v)->isVoiceActive())
-            return orchestraVoice (v);
+        if (! voices[(size_t) v].get()->isVoiceActive())
+            return voices[(size_t) v].get();
 
     return nullptr;
 }
@@ -456,7 +615,7 @@ int VoicePool::activeVoiceCount() const
 int VoicePool::countActiveVoices() const
 {
     int active = 0;
-    for (auto* voice : voices)
+    for (const auto& voice : voices)
         active += voice->isVoiceActive() ? 1 : 0;
     return active;
 }
@@ -475,31 +634,9 @@ void VoicePool::stopAllVoicesAtOnce()
 {
     const juce::ScopedLock sl (lock);
 
-    for (auto* voice : voices)
-        voice->stopNote (0.0f, false);
+    for (auto& voice : voices)
+        voice->stopNote (false);
     for (auto& voice : fadingVoices)
         voice->stopImmediately();
-}
-
-void VoicePool::setCurrentPlaybackSampleRate (double newRate)
-{
-    juce::Synthesiser::setCurrentPlaybackSampleRate (newRate);
-
-    const juce::ScopedLock sl (lock);
-    for (auto& voice : fadingVoices)
-    {
-        voice->stopImmediately();
-        voice->setCurrentPlaybackSampleRate (newRate);
-    }
-}
-
-void VoicePool::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
-{
-    juce::Synthesiser::renderVoices (output, startSample, numSamples);
-    sfzState.advanceClock (numSamples);
-
-    for (auto& voice : fadingVoices)
-        if (voice->isSounding())
-            voice->renderNextBlock (output, startSample, numSamples);
 }
 } // namespace quenvar

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "banks/OrchestraSound.h"
 #include "ChannelStates.h"
 #include "OrchestraVoice.h"
 #include "RegionChoice.h"
 #include "SfzConditions.h"
 #include "SfzNoteShaping.h"
 #include "SfzPlayState.h"
+#include "banks/SF2File.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -18,18 +18,19 @@
 
 namespace quenvar
 {
-// The synthesiser: owns the voices and every rule that involves more than
-// one of them. A note-on starts one voice for every region of the selected
+// Owns the voices, the notes and the pedals: every rule that involves more
+// than one voice. It plays the selected instrument of one bank. A block is
+// cut at its MIDI messages (splitBlockAtMidi), so each message acts at its
+// own sample. A note-on starts one voice for every region of the selected
 // instrument that answers it; the voices of one note share its life
 // (note-off, pedals, all-notes-off, exclusive class, stealing). When the
 // voices run out, whole notes are taken, oldest first, and fade out within
 // a few milliseconds on voices kept aside for that, so polyphony counts only
 // the voices that play notes. Nothing here allocates once constructed.
 //
-// The framework's Synthesiser still splits blocks at MIDI events and routes
-// note-off, pitch wheel, controllers and pedals to the voices of a note; the
-// pool replaces how a note-on finds its voices.
-class VoicePool : public juce::Synthesiser
+// Everything the audio thread touches is guarded by one lock, held for a
+// whole block; the bank and the selection are set under it too.
+class VoicePool
 {
 public:
     static constexpr int defaultPolyphony = 64;
@@ -37,9 +38,9 @@ public:
     // (off_mode=fast) and a polyphony limit take notes the same way.
     static constexpr double stealFadeSeconds = 0.002;
 
-    // Makes `polyphony` voices following the processor's live attack scale,
-    // release scale and transpose, and as many voices for fading out, all
-    // reading their recordings with `interpolation`.
+    // Makes `polyphony` voices following the live attack scale, release
+    // scale and transpose, and as many voices for fading out, all reading
+    // their recordings with `interpolation`.
     VoicePool (const std::atomic<float>* attackScale,
                const std::atomic<float>* releaseScale,
                const std::atomic<float>* transpose,
@@ -51,12 +52,66 @@ public:
     // directly) voices keep the fixed power-on controller values.
     void followChannels (ChannelStates& states) noexcept;
 
-    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
-    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
-    void handleSustainPedal (int midiChannel, bool isDown) override;
-    void handleMidiEvent (const juce::MidiMessage& message) override;
-    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
-    void setCurrentPlaybackSampleRate (double newRate) override;
+    // The bank notes play from (null: notes are silent) and the selected
+    // instrument's position in its list. Voices already sounding keep
+    // playing the bank they started with, which they hold themselves; the
+    // caller stops them first when the old bank must go with the call (so
+    // that the audio thread never frees a bank). Not on the audio thread.
+    void setBank (std::shared_ptr<SF2File> bank, int presetIndex);
+
+    // Later notes play the instrument at this position (nothing when the
+    // bank has none there). Any thread.
+    void selectPreset (int presetIndex) noexcept;
+
+    // A copy of the bank pointer, valid for as long as it is held.
+    std::shared_ptr<SF2File> currentBank() const;
+    int selectedPreset() const noexcept { return selection.load(); }
+
+    // The output rate. A change stops every note at once.
+    void setCurrentPlaybackSampleRate (double newRate);
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    // Adds numSamples from startSample into the output, handling the
+    // block's MIDI at its sample positions.
+    void renderNextBlock (juce::AudioBuffer<float>& output, const juce::MidiBuffer& midi, int startSample, int numSamples) noexcept;
+
+    // One MIDI message, as if it arrived now: the channel's state follows
+    // it first, then the notes and pedals do. Polyphonic aftertouch,
+    // channel pressure and the soft pedal are kept in the channel state,
+    // where the voices read them; program changes are the instrument's.
+    void handleMidiEvent (const juce::MidiMessage& message) noexcept;
+
+    // A key goes down at a velocity of 0..1 (finer than MIDI's steps when a
+    // host sends note expressions). A note still ringing on the key is
+    // released first.
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) noexcept;
+
+    // A key goes up: its voices end unless a pedal holds them; SFZ release
+    // triggers answer it.
+    void noteOff (int midiChannel, int midiNoteNumber, bool allowTailOff) noexcept;
+
+    // Every note of a channel (all of them for a channel of 0 or below)
+    // ends, with its release or at once; no sustain pedal holds the notes
+    // started afterwards until it is pressed again.
+    void allNotesOff (int midiChannel, bool allowTailOff) noexcept;
+
+    // The wheel (0..16383) of a channel (all of them for 0 or below).
+    void handlePitchWheel (int midiChannel, int wheelValue) noexcept;
+
+    // Controllers that move notes: the sustain (64) and sostenuto (66)
+    // pedals, and reset all controllers (121), which lifts them.
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) noexcept;
+
+    // While down, the sustain pedal holds every note whose key goes up; the
+    // notes started while it is down too. Lifting it ends those whose key
+    // is up and that the sostenuto pedal does not hold.
+    void handleSustainPedal (int midiChannel, bool isDown) noexcept;
+
+    // Pressed, the sostenuto pedal holds the notes sounding on the channel
+    // at that moment (a later "pressed" while it is down takes in the notes
+    // started since); lifting it releases every note it holds, even one
+    // whose key is still down.
+    void handleSostenutoPedal (int midiChannel, bool isDown) noexcept;
 
     // Every voice stops at once, fading ones included: the bank they play is
     // about to be replaced.
@@ -68,22 +123,35 @@ public:
     // Voices still fading out a taken note.
     int fadingVoiceCount() const;
 
-protected:
-    using juce::Synthesiser::renderVoices;
-    void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    // The voices that play notes, for looking at what sounds.
+    int getNumVoices() const noexcept { return (int) voices.size(); }
+    const OrchestraVoice* getVoice (int index) const noexcept;
 
 private:
-    OrchestraVoice* orchestraVoice (int index) const;
-    OrchestraSound* soundFor (int midiChannel, int midiNoteNumber) const;
     struct NoteStart
     {
-        OrchestraSound* sound;
         const std::shared_ptr<SF2File>& bank;
         int channel;
         int note;
         float velocity; // 0..1
         bool releaseTrigger;
     };
+
+    // A channel's sustain pedal.
+    struct SustainPedal
+    {
+        // As last moved: release-trigger regions wait for it to lift.
+        bool down = false;
+        // Whether it holds notes that start now. All-notes-off lets go of
+        // that until the pedal is pressed again (the pool has always
+        // worked so).
+        bool holdsNewNotes = false;
+    };
+
+    static size_t channelIndex (int midiChannel) noexcept;
+
+    void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+    void startVoice (OrchestraVoice& voice, int midiChannel, int midiNoteNumber, float velocity) noexcept;
     void startLayers (NoteLayers& layers, const NoteStart& start);
     SfzNoteStart sfzNoteStart (const NoteLayers& layers, int index, const NoteStart& start, SfzNoteDraws* draws);
     void triggerReleaseRegions (int midiChannel, int midiNoteNumber, SfzNoteMoment::Kind kind, bool sustained);
@@ -91,7 +159,6 @@ private:
     void limitSfzPolyphony (NoteLayers& layers, int note, float velocity);
     int notesOfGroup (int64_t group, int key, float belowVelocity, uint64_t* oldest) const;
     void releaseSameNote (int midiChannel, int midiNoteNumber);
-    bool isSustainPedalDown (int midiChannel) const;
     void cutExclusiveClasses (const NoteLayers& layers);
     void stopNoteAtOnce (uint64_t noteSerial);
     void makeRoomFor (int voicesNeeded);
@@ -102,12 +169,21 @@ private:
     int freeVoiceCount() const;
     int countActiveVoices() const;
 
+    mutable juce::CriticalSection lock;
+    std::vector<std::unique_ptr<OrchestraVoice>> voices;
     std::vector<std::unique_ptr<OrchestraVoice>> fadingVoices;
     ChannelStates* channelStates = nullptr;
+
+    // Written under the lock (and atomically, for readers without it).
+    std::shared_ptr<SF2File> bank;
+    std::atomic<int> selection { 0 };
+
+    // 0 until the first rate is set.
+    double sampleRate = 0.0;
     uint64_t lastNoteSerial = 0;
     SfzPlayState sfzState;
-    // The framework keeps its own copy private.
-    std::array<bool, 16> sustainDown {};
+    std::array<SustainPedal, 16> sustainPedals {};
+    std::array<int, 16> lastPitchWheelValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoicePool)
 };

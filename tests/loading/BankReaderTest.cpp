@@ -149,3 +149,35 @@ TEST (BankReader, InstrumentNames)
     for (const auto& [path, name] : cases)
         EXPECT_EQ (sfzInstrumentName (juce::File (path), bank), name) << path;
 }
+
+// The voices learn how a bank's notes play from the rules its reader set,
+// never from the format's name: a folder, a single .sfz file and a
+// SoundFont each bring their own.
+TEST (BankReader, EachReaderSetsItsFormatsNoteRules)
+{
+    SfzFixture fixture;
+    fixture.write ("Strings/Violins.sfz", oneRegion);
+    const auto soundFont = fixture.folder().getChildFile ("small.sf2");
+    ASSERT_TRUE (soundFont.replaceWithData (smallSoundFont().getData(), smallSoundFont().getSize()));
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        bool sfzRules;
+    };
+    const Case cases[] = {
+        { "an SFZ folder", fixture.folder().getChildFile ("Strings"), true },
+        { "a single .sfz file", fixture.folder().getChildFile ("Strings/Violins.sfz"), true },
+        { "a SoundFont", soundFont, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto error = BankError::none;
+        const auto bank = readBank (c.file, error);
+        ASSERT_NE (bank, nullptr) << c.what << ": " << error;
+        EXPECT_EQ (bank->noteRules.sfzNoteRules, c.sfzRules) << c.what;
+        EXPECT_EQ (bank->noteRules.reachBeyondEdges, c.sfzRules) << c.what;
+        EXPECT_EQ (bank->noteRules.regionBendRange, c.sfzRules) << c.what;
+    }
+}

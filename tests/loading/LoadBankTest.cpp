@@ -103,7 +103,7 @@ TEST (LoadBank, ASuccessfulLoadSwapsTheBankCutsNotesRecordsThePathAndTellsListen
     EXPECT_EQ (error, BankError::none);
     EXPECT_EQ (changes.delivered(), 1);
     EXPECT_EQ (savedBankPath (rig.processor), first.getFullPathName());
-    EXPECT_EQ (rig.processor.getVoicePool().getNumSounds(), 1);
+    EXPECT_EQ (rig.processor.getVoicePool().currentBank(), rig.processor.getCurrentBank()) << "the voices play the bank loaded";
 
     const auto sounding = rig.blocks (10, noteOn (60));
     EXPECT_NEAR (pitchOf (sounding), 441.0, 1.0);
@@ -112,7 +112,7 @@ TEST (LoadBank, ASuccessfulLoadSwapsTheBankCutsNotesRecordsThePathAndTellsListen
     ASSERT_TRUE (rig.processor.loadBank (second, error)) << "any extension is read as a SoundFont";
     EXPECT_NE (rig.processor.getCurrentBank(), oldBank);
     EXPECT_EQ (rig.processor.getCurrentBank()->path, second.getFullPathName());
-    EXPECT_EQ (rig.processor.getVoicePool().getNumSounds(), 1) << "the old sound is gone";
+    EXPECT_EQ (rig.processor.getVoicePool().currentBank(), rig.processor.getCurrentBank()) << "the old bank is gone from the voices";
     EXPECT_TRUE (isSilent (rig.blocks (1))) << "the held note was cut without a tail";
     EXPECT_EQ (changes.delivered(), 1);
     EXPECT_EQ (savedBankPath (rig.processor), second.getFullPathName());
@@ -267,7 +267,7 @@ TEST (DefaultBank, WithoutAnyBankTheProcessorStartsEmpty)
     QuenvarAudioProcessor processor;
     EXPECT_EQ (processor.getCurrentBank(), nullptr);
     EXPECT_EQ (savedBankPath (processor), "");
-    EXPECT_EQ (processor.getVoicePool().getNumSounds(), 1);
+    EXPECT_EQ (processor.getVoicePool().currentBank(), nullptr) << "the voices have no bank either";
 }
 
 TEST (LoadBank, ARealSoundFontFromDebianLoadsAndPlays)

@@ -148,5 +148,5 @@ TEST (SwapStress, RenderingGoesOnWhileBanksAreSwappedAndInstrumentsChosen)
     ASSERT_NE (bank, nullptr);
     EXPECT_EQ (bank->path, lastBank) << "the last load won";
     EXPECT_EQ (savedBankPath (rig.processor), lastBank);
-    EXPECT_EQ (rig.processor.getVoicePool().getNumSounds(), 1);
+    EXPECT_EQ (rig.processor.getVoicePool().currentBank(), bank) << "the voices play the last bank loaded";
 }

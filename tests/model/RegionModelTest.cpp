@@ -1,5 +1,5 @@
-#include "banks/OrchestraSound.h"
 #include "banks/SF2File.h"
+#include "voice/VoicePool.h"
 
 #include <gtest/gtest.h>
 
@@ -128,31 +128,38 @@ TEST (RegionModel, PublishedListIsCompleteWhenFirstSeenFromAnotherThread)
     EXPECT_EQ (seen.load(), numInstruments);
 }
 
-TEST (RegionModel, OrchestraSoundAppliesEverywhereAndKeepsItsBankAlive)
+TEST (RegionModel, ThePoolPlaysEveryNoteAndAVoicesCopyKeepsItsBankAlive)
 {
-    const OrchestraSound::Ptr placeholder (new OrchestraSound());
-    EXPECT_EQ (placeholder->bank, nullptr);
-    EXPECT_EQ (placeholder->presetIndex.load(), 0);
-    EXPECT_EQ (placeholder->currentBank(), nullptr);
+    const std::atomic<float> one { 1.0f }, zero { 0.0f };
+    VoicePool pool (&one, &one, &zero, 8);
+    EXPECT_EQ (pool.currentBank(), nullptr);
+    EXPECT_EQ (pool.selectedPreset(), 0);
 
-    juce::Synthesiser synth;
     auto bank = std::make_shared<SF2File>();
     bank->presetRegions = { { regionForKeys (0, 127) } };
     std::weak_ptr<SF2File> watch = bank;
 
-    OrchestraSound::Ptr sound (new OrchestraSound (bank, &synth));
+    pool.setBank (bank, 0);
     bank.reset();
-    EXPECT_EQ (sound->synth, &synth);
-    for (const int n : { 0, 60, 127 })
-        EXPECT_TRUE (sound->appliesToNote (n));
+    EXPECT_FALSE (watch.expired()) << "the pool holds its bank";
+
+    // Every key on every channel plays.
+    int expectedVoices = 0;
     for (const int c : { 1, 16 })
-        EXPECT_TRUE (sound->appliesToChannel (c));
+    {
+        for (const int n : { 0, 60, 127 })
+        {
+            pool.noteOn (c, n, 1.0f);
+            EXPECT_EQ (pool.activeVoiceCount(), ++expectedVoices) << "channel " << c << ", key " << n;
+        }
+    }
+    pool.stopAllVoicesAtOnce();
 
     // A voice's copy keeps the bank, and the regions it reads, after the
-    // sound is gone.
-    auto heldByVoice = sound->currentBank();
+    // pool has let go of it.
+    auto heldByVoice = pool.currentBank();
     const Region* region = &heldByVoice->regionsForPreset (0)[0];
-    sound = nullptr;
+    pool.setBank (nullptr, 0);
     EXPECT_FALSE (watch.expired());
     EXPECT_EQ (region->hiKey, 127);
     heldByVoice.reset();

@@ -17,11 +17,11 @@ std::vector<PresetEntry> tenInstruments()
 }
 } // namespace
 
-TEST (Programs, SixtyFourVoicesAndOneSoundFromTheStart)
+TEST (Programs, SixtyFourVoicesAndNoBankFromTheStart)
 {
     QuenvarAudioProcessor processor;
     EXPECT_EQ (processor.getVoicePool().getNumVoices(), 64);
-    EXPECT_EQ (processor.getVoicePool().getNumSounds(), 1);
+    EXPECT_EQ (processor.getVoicePool().currentBank(), nullptr);
     EXPECT_EQ (processor.getCurrentBank(), nullptr);
 }
 

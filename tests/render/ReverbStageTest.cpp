@@ -1,4 +1,4 @@
-#include "processor/ReverbStage.h"
+#include "instrument/ReverbStage.h"
 
 #include <gtest/gtest.h>
 

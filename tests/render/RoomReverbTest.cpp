@@ -1,4 +1,4 @@
-#include "processor/RoomReverb.h"
+#include "instrument/RoomReverb.h"
 
 #include <gtest/gtest.h>
 

@@ -125,6 +125,7 @@ std::shared_ptr<SF2File> SyntheticBank::build (Kind kind) const
     }
 
     result->sfz = std::make_unique<SfzInstrumentStore> (std::vector<std::vector<SfzRegionDef>> (lists.size()));
+    result->noteRules = NoteRules::sfz();
     const std::lock_guard<std::mutex> lock (result->sfz->buildLock);
     for (size_t i = 0; i < lists.size(); ++i)
         result->sfz->publish ((int) i, std::move (lists[i]));

@@ -22,7 +22,7 @@ std::shared_ptr<SF2File> sineBank (float release)
 }
 } // namespace
 
-TEST (VoiceLifetime, ASoundingVoiceKeepsItsBankAliveAfterTheSoundIsReplaced)
+TEST (VoiceLifetime, ASoundingVoiceKeepsItsBankAliveAfterThePoolsBankIsReplaced)
 {
     auto bank = sineBank (0.1f);
     const std::weak_ptr<SF2File> watched = bank;
@@ -30,11 +30,9 @@ TEST (VoiceLifetime, ASoundingVoiceKeepsItsBankAliveAfterTheSoundIsReplaced)
     rig.noteOn (60);
     rig.render (1024);
 
-    // Replace the sound and drop every other reference, as a bank load does
+    // Replace the bank and drop every other reference, as a bank load does
     // (minus stopping the voices).
-    rig.synth.clearSounds();
-    rig.sound = new OrchestraSound (sineBank (0.1f), &rig.synth);
-    rig.synth.addSound (rig.sound.get());
+    rig.synth.setBank (sineBank (0.1f), 0);
     ASSERT_FALSE (watched.expired()) << "the voice still holds the old bank";
 
     const auto stillPlaying = rig.render (2048);

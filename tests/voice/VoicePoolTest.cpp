@@ -46,7 +46,7 @@ std::map<int, std::multiset<StereoChannel>> soundingNotes (const VoicePool& pool
     std::map<int, std::multiset<StereoChannel>> notes;
     for (int i = 0; i < pool.getNumVoices(); ++i)
     {
-        const auto* voice = dynamic_cast<OrchestraVoice*> (pool.getVoice (i));
+        const auto* voice = pool.getVoice (i);
         if (voice->isVoiceActive())
             notes[voice->getCurrentlyPlayingNote()].insert (voice->currentRegion()->stereoChannel);
     }
@@ -127,7 +127,7 @@ TEST (VoicePool, PolyphonyCountsEveryVoiceOfANote)
     EXPECT_EQ (soundingNotes (rig.synth).size(), 4u);
     EXPECT_EQ (rig.synth.fadingVoiceCount(), 2) << "both sides of the taken note fade";
 
-    rig.sound->presetIndex = 3; // no instrument there: notes are silent
+    rig.synth.selectPreset (3); // no instrument there: notes are silent
     rig.noteOn (70);
     rig.render (512);
     EXPECT_EQ (soundingNotes (rig.synth).size(), 4u) << "nothing taken for a note that plays nothing";

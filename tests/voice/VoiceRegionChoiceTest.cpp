@@ -140,7 +140,7 @@ TEST (VoiceRegionChoice, NothingToPlayLeavesTheVoiceFree)
     SyntheticBank builder;
     builder.addInstrument ("Empty", 0, 0, {});
     VoiceRig empty (builder.build());
-    empty.sound->presetIndex = 5; // beyond the list
+    empty.synth.selectPreset (5); // beyond the list
     empty.noteOn (60);
     EXPECT_TRUE (isSilent (empty.render (1024)));
     EXPECT_EQ (empty.activeVoices(), 0);

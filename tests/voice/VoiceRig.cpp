@@ -5,8 +5,7 @@ namespace quenvar::test
 VoiceRig::VoiceRig (std::shared_ptr<SF2File> bank, int numVoices) :
     synth (&attackScale, &releaseScale, &transpose, numVoices)
 {
-    sound = new OrchestraSound (std::move (bank), &synth);
-    synth.addSound (sound.get());
+    synth.setBank (std::move (bank), 0);
     synth.setCurrentPlaybackSampleRate (sampleRate);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "banks/OrchestraSound.h"
 #include "support/SyntheticBank.h"
 #include "voice/VoicePool.h"
 
@@ -11,7 +10,7 @@
 
 namespace quenvar::test
 {
-// The voice pool with a few voices playing one bank at 48 kHz, the knobs the
+// The voice pool with a few voices playing one bank's first instrument at 48 kHz, the knobs the
 // voices follow, and MIDI queued at sample positions of the next rendering.
 class VoiceRig
 {
@@ -37,7 +36,6 @@ public:
     std::atomic<float> releaseScale { 1.0f };
     std::atomic<float> transpose { 0.0f };
     VoicePool synth;
-    OrchestraSound::Ptr sound;
 
 private:
     juce::MidiBuffer pending;

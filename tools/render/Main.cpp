@@ -2,8 +2,14 @@
 #include "OpcodeReport.h"
 #include "RenderOptions.h"
 
+#include "banks/BankMap.h"
+#include "banks/BankReader.h"
+#include "instrument/ParameterRange.h"
+#include "instrument/ParameterValues.h"
 #include "language/Language.h"
 #include "processor/BankErrorText.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
 
@@ -21,7 +27,9 @@ int failWith (int code, const juce::String& message)
     return code;
 }
 
-bool loadBank (QuenvarAudioProcessor& processor, const juce::File& bank, juce::String& error)
+// Reads the bank and sets it playing, choosing the instrument its folder's
+// map names, as the plug-in does when it opens a bank.
+bool loadBank (Instrument& instrument, const juce::File& bank, juce::String& error)
 {
     if (! bank.exists())
     {
@@ -29,12 +37,14 @@ bool loadBank (QuenvarAudioProcessor& processor, const juce::File& bank, juce::S
         return false;
     }
     BankError reason;
-    if (! processor.loadBank (bank, reason))
+    auto read = readBank (bank, reason);
+    if (read == nullptr)
     {
         error = "cannot load bank " + bank.getFullPathName() + ": " + bankErrorText (reason);
         return false;
     }
-    const auto loaded = processor.getCurrentBank();
+    instrument.setBank (std::move (read), readDefaultInstrumentName (bankFolderOf (bank)));
+    const auto loaded = instrument.getBank();
     if (loaded == nullptr || loaded->presets.empty())
     {
         error = "the bank has no instruments: " + bank.getFullPathName();
@@ -54,9 +64,9 @@ void listInstruments (const SF2File& bank, const RenderOptions& options)
     }
 }
 
-bool chooseInstrument (QuenvarAudioProcessor& processor, const RenderOptions& options, juce::String& error)
+bool chooseInstrument (Instrument& instrument, const RenderOptions& options, juce::String& error)
 {
-    const auto bank = processor.getCurrentBank();
+    const auto bank = instrument.getBank();
     const int count = (int) bank->presets.size();
     int index = 0;
 
@@ -86,33 +96,36 @@ bool chooseInstrument (QuenvarAudioProcessor& processor, const RenderOptions& op
         return true; // keep what the bank selected on loading
     }
 
-    processor.setCurrentProgram (index);
+    instrument.selectPreset (index);
     return true;
 }
 
-void applyParameters (QuenvarAudioProcessor& processor, const RenderOptions& options)
+void applyParameters (ParameterValues& values, const RenderOptions& options)
 {
     const auto& keys = options.parameterValues.getAllKeys();
     for (const auto& id : keys)
-        if (auto* parameter = processor.getParameterState().getParameter (id))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (options.parameterValues[id].getFloatValue()));
+    {
+        Parameter parameter;
+        if (parameterWithId (id, parameter))
+            values.set (parameter, options.parameterValues[id].getFloatValue());
+    }
 }
 
 int run (const RenderOptions& options)
 {
-    QuenvarAudioProcessor processor (options.polyphony.value_or (VoicePool::defaultPolyphony),
-                                     options.interpolation,
-                                     QuenvarAudioProcessor::DefaultBank::skip);
-    // Messages from the loader are Spanish texts; this tool speaks English.
-    englishUi.store (true);
+    ParameterValues parameters;
+    Instrument instrument (parameters.live(), options.polyphony.value_or (VoicePool::defaultPolyphony), options.interpolation);
+    // The reasons a bank fails to load are Spanish texts; this tool speaks
+    // English, whatever the user's setting.
+    useEnglishForEveryone();
 
     juce::String error;
-    if (! loadBank (processor, options.bank, error))
+    if (! loadBank (instrument, options.bank, error))
         return failWith (exitFailure, error);
 
     if (options.listOnly)
     {
-        listInstruments (*processor.getCurrentBank(), options);
+        listInstruments (*instrument.getBank(), options);
         return 0;
     }
 
@@ -120,17 +133,15 @@ int run (const RenderOptions& options)
     if (! readMidiTimeline (options.midiFile, options.sampleRate, timeline, error))
         return failWith (exitFailure, error);
 
-    if (! chooseInstrument (processor, options, error))
+    if (! chooseInstrument (instrument, options, error))
         return failWith (exitFailure, error);
-    applyParameters (processor, options);
+    applyParameters (parameters, options);
 
     WavOutput output (options.output, options.sampleRate, options.bitsPerSample);
     if (! output.isOpen())
         return failWith (exitFailure, "cannot write output file " + options.output.getFullPathName());
 
-    OfflineRenderer renderer (processor, options.sampleRate, options.blockSize);
-    if (! renderer.waitForSelectedInstrument (120000))
-        return failWith (exitFailure, "the selected SFZ instrument was not built in time");
+    OfflineRenderer renderer (instrument, options.sampleRate, options.blockSize);
     if (! renderer.render (timeline, options.tailSeconds, output, error))
         return failWith (exitFailure, error);
     if (! output.commit())

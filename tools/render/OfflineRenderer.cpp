@@ -7,34 +7,16 @@ namespace
 // Below half a 16-bit step the output is silence in any file we write.
 constexpr float silenceLevel = 1.0f / 65536.0f;
 constexpr double silenceSecondsToStop = 0.1;
-constexpr int instrumentBuildTimeoutMs = 120000;
 } // namespace
 
-OfflineRenderer::OfflineRenderer (QuenvarAudioProcessor& processorToDrive, double rate, int samplesPerBlock)
-    : processor (processorToDrive), sampleRate (rate), blockSize (samplesPerBlock), buffer (2, samplesPerBlock)
+OfflineRenderer::OfflineRenderer (Instrument& instrumentToDrive, double rate, int samplesPerBlock)
+    : instrument (instrumentToDrive), sampleRate (rate), blockSize (samplesPerBlock), buffer (2, samplesPerBlock)
 {
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    instrument.prepare (sampleRate);
     midi.ensureSize (4096);
 }
 
-bool OfflineRenderer::waitForSelectedInstrument (int timeoutMs) const
-{
-    const auto bank = processor.getCurrentBank();
-    if (bank == nullptr || bank->sfz == nullptr)
-        return true;
-
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (bank->sfz->builtList (processor.getCurrentProgram()) == nullptr)
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep (5);
-    }
-    return true;
-}
-
-// The processor applies every program change of a block before it renders
+// The instrument applies every program change of a block before it renders
 // any of the block's notes. So that a program change still acts exactly where
 // it stands in the file (after everything before it, even at the same
 // sample, and before everything after it), a run of program changes gets a
@@ -74,7 +56,7 @@ bool OfflineRenderer::renderBlock (int numSamples, WavOutput& output, juce::Stri
 {
     buffer.setSize (2, numSamples, false, false, true);
     buffer.clear();
-    processor.processBlock (buffer, midi);
+    instrument.process (buffer, midi);
     midi.clear();
 
     if (numSamples > 0 && ! output.write (buffer, numSamples))
@@ -88,22 +70,20 @@ bool OfflineRenderer::renderBlock (int numSamples, WavOutput& output, juce::Stri
 bool OfflineRenderer::render (const MidiTimeline& timeline, std::optional<double> tailSeconds, WavOutput& output, juce::String& error)
 {
     ProgressBar progress;
-    const auto maxTail = (int64_t) ((tailSeconds.has_value() ? *tailSeconds : processor.getTailLengthSeconds()) * sampleRate);
+    const auto maxTail = (int64_t) ((tailSeconds.has_value() ? *tailSeconds : Instrument::tailLengthSeconds) * sampleRate);
     const auto expectedLength = (double) (timeline.lengthInSamples + maxTail / 4 + 1);
 
     size_t nextEvent = 0;
     int64_t position = 0;
+    instrument.buildSelectedInstrument();
 
     while (nextEvent < timeline.events.size())
     {
         const auto block = collectEvents (timeline, nextEvent, position, blockSize);
         if (! renderBlock (block.numSamples, output, error))
             return false;
-        if (block.selectsInstrument && ! waitForSelectedInstrument (instrumentBuildTimeoutMs))
-        {
-            error = "the selected SFZ instrument was not built in time";
-            return false;
-        }
+        if (block.selectsInstrument)
+            instrument.buildSelectedInstrument();
         position += block.numSamples;
         progress.update ((double) position / expectedLength);
     }

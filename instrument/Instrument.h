@@ -1,0 +1,98 @@
+#pragma once
+
+#include "LiveParameters.h"
+#include "ReverbStage.h"
+#include "banks/SF2File.h"
+#include "voice/ChannelStates.h"
+#include "voice/VoicePool.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <memory>
+
+namespace quenvar
+{
+// What plays: one bank and the instrument selected in it, the voice pool,
+// the sixteen channels' controller states, the room and the output gain.
+// A plug-in drives one for its host; an offline renderer drives one
+// directly. It never reads the disk on its own, except to build an SFZ
+// instrument when asked to.
+//
+// Locks: setBank runs while the caller keeps the audio thread out (a
+// plug-in's suspended processing), then takes the bank lock, then the
+// pool's. The audio thread takes the bank lock for a program change, and
+// the pool's lock for a block.
+class Instrument
+{
+public:
+    // How long the output may go on sounding after the last note, seconds.
+    static constexpr double tailLengthSeconds = 30.0;
+
+    // `polyphony` voices reading their recordings with `interpolation`,
+    // following the parameters at `parameters` (which must outlive it).
+    explicit Instrument (const LiveParameters& parameters,
+                         int polyphony = VoicePool::defaultPolyphony,
+                         Interpolation interpolation = Interpolation::linear);
+
+    void prepare (double sampleRate);
+
+    // Plays `bank` from now on; every voice stops at once first. The
+    // selection keeps its position, clamped into the new list; a bank other
+    // than the one playing (another path) selects the instrument named
+    // `defaultInstrumentName` (its folder's map), when it has one.
+    void setBank (std::shared_ptr<SF2File> bank, const juce::String& defaultInstrumentName);
+
+    // The bank playing, or null; the copy keeps it alive while it is held.
+    std::shared_ptr<SF2File> getBank() const;
+
+    // The selected instrument's position in the bank's list.
+    int getSelectedPreset() const noexcept;
+
+    // Selects an instrument by list position, clamped into the list;
+    // nothing while no bank is set. Any thread but the audio thread.
+    void selectPreset (int index);
+
+    // The MIDI program-change rule: the first instrument with this program
+    // and bank number, else the program number taken as a list position;
+    // nothing when neither exists. True when it selected one.
+    bool selectMidiProgram (int program, int bank) noexcept;
+
+    // Builds the selected instrument's regions, if it is an SFZ instrument
+    // not built yet (decoding its sample files): notes play it from then on.
+    // True when this call built it. Never on the audio thread.
+    bool buildSelectedInstrument();
+
+    // Renders one block into `buffer` (replacing what it holds) from the
+    // block's MIDI: bank selects and program changes first, so a note
+    // earlier in the block already plays the instrument they select, then
+    // the notes, the room and the gain. True when a program change selected
+    // an instrument. Allocates nothing.
+    bool process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+
+    VoicePool& getVoicePool() noexcept { return pool; }
+    const VoicePool& getVoicePool() const noexcept { return pool; }
+
+    // Every channel's controllers, wheel and pressure as the notes last saw
+    // them.
+    const ChannelStates& getChannelStates() const noexcept { return channelStates; }
+
+private:
+    bool scanProgramChanges (const juce::MidiBuffer& midi) noexcept;
+
+    const LiveParameters parameters;
+    // Written by the pool as each MIDI message arrives; read by the voices.
+    ChannelStates channelStates;
+    VoicePool pool;
+    ReverbStage reverb;
+
+    // Held while the bank or the selection is written, and while a program
+    // change reads the bank's list.
+    juce::CriticalSection bankLock;
+
+    // Bank select (controllers 0 and 32), shared by every channel.
+    std::atomic<int> midiBank { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Instrument)
+};
+} // namespace quenvar
