@@ -3,7 +3,7 @@
 // through VoiceFilter; both responses measured the same way.
 #include "support/FluidSynthRender.h"
 #include "support/Sf2Writer.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 #include "support/TemporaryHome.h"
 #include "voice/VoiceFilter.h"
 
@@ -14,6 +14,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {
