@@ -1,7 +1,9 @@
 # The layers below the plug-in's shared code, each a static library of its
 # own: velmora_platform (platform/, the only code that knows which OS it runs
-# on) and velmora_engine (banks/ and voice/: the instrument model, the
-# readers and the voices), which builds on platform/ and on nothing above it.
+# on), velmora_language (language/: the texts), velmora_engine (banks/ and
+# voice/: the instrument model, the readers and the voices) and
+# velmora_download (download/: fetching and installing banks), each built on
+# the layers named below it and on nothing above it.
 #
 # JUCE's module sources are compiled exactly once per binary, into the
 # library named as `juce_code`: in the plug-in build that is the shared-code
@@ -15,10 +17,11 @@
 #
 # A layer sees only its own folders and the ones below it: its include path
 # is a folder of links to exactly those folders, never the project root, so a
-# layer source that includes from processor/, editor/, download/ or
-# language/ does not compile. Every header of a layer is also compiled on
-# its own against that path (velmora_<layer>_headers), which proves it
-# includes what it uses and nothing above it.
+# layer source that includes from a layer above it (or from processor/ or
+# editor/) does not compile. Every header of a layer is also compiled on its
+# own against that path and with the layer's own definitions
+# (velmora_<layer>_headers), which proves it includes what it uses and
+# nothing above it.
 
 # velmora_add_layer(TARGET JUCE_CODE FOLDERS <own folders> [BELOW <layers>]
 #                   [WITHOUT_HEADER_CHECK])
@@ -100,7 +103,7 @@ function(velmora_add_layer target juce_code)
     endforeach()
     add_library(${target}_headers OBJECT ${header_checks})
     target_include_directories(${target}_headers PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target}_headers PRIVATE ${juce_definitions})
+    target_compile_definitions(${target}_headers PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_compile_options(${target}_headers PRIVATE -Wall -Wextra)
     target_link_libraries(${target}_headers PRIVATE juce::juce_recommended_config_flags)
 endfunction()

@@ -1,8 +1,8 @@
 # The plug-in target. Its shared-code library holds the JUCE modules and the
-# code above the instrument (processor/, download/, editor/, language/), and
-# links the instrument, engine and platform layers (VelmoraLayers.cmake);
-# the standalone app, the tools and the tests all link it, so a test runs
-# exactly what ships.
+# instrument's code at the top (processor/, editor/), and links the layers
+# below it (VelmoraLayers.cmake): platform, language, the engine, the
+# instrument and the download; the standalone app, the tools and the tests all link it, so a
+# test runs exactly what ships.
 
 juce_add_plugin(VelmoraOrchestra
     PRODUCT_NAME "Velmora Orchestra"
@@ -27,12 +27,13 @@ juce_add_plugin(VelmoraOrchestra
 # still carry the product name.
 set_target_properties(VelmoraOrchestra_Standalone PROPERTIES OUTPUT_NAME velmora-orchestra)
 
-include("${CMAKE_CURRENT_LIST_DIR}/CheckEngineIncludes.cmake")
-velmora_check_engine_includes("${PROJECT_SOURCE_DIR}")
+include("${CMAKE_CURRENT_LIST_DIR}/CheckLayerIncludes.cmake")
+velmora_check_layer_includes("${PROJECT_SOURCE_DIR}" "")
 
-# The shared code's own folders; platform/, the engine (banks/, voice/) and
-# the instrument are libraries of their own below it (VelmoraLayers.cmake).
-set(VELMORA_SOURCE_FOLDERS processor download editor language)
+# The shared code's own folders; platform/, language/, the engine (banks/,
+# voice/), instrument/ and download/ are libraries of their own below it
+# (VelmoraLayers.cmake).
+set(VELMORA_SOURCE_FOLDERS processor editor)
 set(VELMORA_SOURCES)
 foreach(folder IN LISTS VELMORA_SOURCE_FOLDERS)
     file(GLOB folder_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
@@ -47,7 +48,7 @@ set_source_files_properties(${VELMORA_SOURCES} PROPERTIES
     COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wnon-virtual-dtor;-Wno-missing-field-initializers")
 
 # The catalogue's address is set once (VELMORA_CATALOGUE_URL); its host name,
-# which three status texts name, is cut from it. download/CatalogueHost.h
+# which three status texts name, is cut from it. language/CatalogueHost.h
 # refuses to compile without both.
 string(REGEX REPLACE "^[A-Za-z]+://([^/:]+).*$" "\\1" VELMORA_DOWNLOAD_HOST "${VELMORA_CATALOGUE_URL}")
 
@@ -70,13 +71,11 @@ target_compile_definitions(VelmoraOrchestra
         "JucePlugin_LV2URI=\"${VELMORA_LV2_URI}\"")
 
 # Only the download and the text table use the catalogue's address, so only
-# their sources (and, through velmora_core, the tools and tests) are given
-# it; the engine below them never sees it.
+# their layers (and, through velmora_core, the tools and tests) are given it,
+# privately; the engine, the processor and the window never see it.
 set(VELMORA_CATALOGUE_DEFINITIONS
     "VELMORA_CATALOGUE_URL=\"${VELMORA_CATALOGUE_URL}\""
     "VELMORA_DOWNLOAD_HOST=\"${VELMORA_DOWNLOAD_HOST}\"")
-file(GLOB catalogue_users CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/download/*.cpp" "${PROJECT_SOURCE_DIR}/language/*.cpp")
-set_property(SOURCE ${catalogue_users} APPEND PROPERTY COMPILE_DEFINITIONS ${VELMORA_CATALOGUE_DEFINITIONS})
 
 # With curl opened on demand nothing refers to it any more; a library that
 # nothing refers to is not made a dependency of the programs and plug-ins.
@@ -94,16 +93,20 @@ target_link_libraries(VelmoraOrchestra
 
 include("${CMAKE_CURRENT_LIST_DIR}/VelmoraLayers.cmake")
 velmora_add_layer(velmora_platform VelmoraOrchestra FOLDERS platform)
+velmora_add_layer(velmora_language VelmoraOrchestra FOLDERS language BELOW velmora_platform)
 velmora_add_layer(velmora_engine VelmoraOrchestra FOLDERS banks voice BELOW velmora_platform)
 # What plays (instrument/): the bank slot and selection, the voice pool, the
 # room and the gain, driven by the plug-in and, directly, by velmora-render.
 velmora_add_layer(velmora_instrument VelmoraOrchestra FOLDERS instrument BELOW velmora_engine)
-target_link_libraries(VelmoraOrchestra PUBLIC velmora_instrument)
+velmora_add_layer(velmora_download VelmoraOrchestra FOLDERS download BELOW velmora_language)
+target_compile_definitions(velmora_language PRIVATE ${VELMORA_CATALOGUE_DEFINITIONS})
+target_compile_definitions(velmora_download PRIVATE ${VELMORA_CATALOGUE_DEFINITIONS})
+target_link_libraries(VelmoraOrchestra PUBLIC velmora_instrument velmora_download)
 
 # Everything that links the library (tools, tests) sees the same JUCE headers
 # and configuration the library was compiled with.
 add_library(velmora_core INTERFACE)
-target_link_libraries(velmora_core INTERFACE VelmoraOrchestra velmora_instrument velmora_engine)
+target_link_libraries(velmora_core INTERFACE VelmoraOrchestra velmora_instrument velmora_engine velmora_download)
 target_include_directories(velmora_core INTERFACE
     $<TARGET_PROPERTY:VelmoraOrchestra,INCLUDE_DIRECTORIES>
     "${PROJECT_SOURCE_DIR}")

@@ -1,6 +1,6 @@
 #include "CatalogueAddress.h"
 
-#include "download/CatalogueHost.h"
+#include "language/CatalogueHost.h"
 #include "platform/Environment.h"
 
 namespace quenvar

@@ -1,6 +1,6 @@
 #include "DownloadStatusText.h"
 
-#include "download/CatalogueHost.h"
+#include "language/CatalogueHost.h"
 #include "language/Language.h"
 
 namespace quenvar

@@ -1,6 +1,6 @@
 #include "TextTable.h"
 
-#include "download/CatalogueHost.h"
+#include "CatalogueHost.h"
 
 namespace quenvar
 {

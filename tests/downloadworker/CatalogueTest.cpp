@@ -1,8 +1,8 @@
 #include "download/Catalogue.h"
 #include "download/CatalogueAddress.h"
-#include "download/CatalogueHost.h"
 #include "download/DiskSpace.h"
 #include "download/PlainFolderName.h"
+#include "language/CatalogueHost.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>

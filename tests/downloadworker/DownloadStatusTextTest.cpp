@@ -1,5 +1,5 @@
-#include "download/CatalogueHost.h"
 #include "download/DownloadStatusText.h"
+#include "language/CatalogueHost.h"
 #include "language/Language.h"
 
 #include <gtest/gtest.h>

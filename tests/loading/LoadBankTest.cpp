@@ -1,13 +1,14 @@
 #include "LoadingRig.h"
 #include "support/BankErrorNames.h"
 #include "support/SfzFixture.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "LoadingRig.h"
 #include "support/BankErrorNames.h"
 #include "support/SfzFixture.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

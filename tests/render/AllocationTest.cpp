@@ -104,6 +104,7 @@ void operator delete[] (void* block, const std::nothrow_t&) noexcept { std::free
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 TEST (Allocations, CounterSeesAllocationsOnTheCountingThreadOnly)
 {

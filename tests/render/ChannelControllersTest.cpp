@@ -10,6 +10,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 // What reaches processBlock from the host, and from the on-screen keyboard,
 // is what the voices will read from the channel's state.

@@ -4,6 +4,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "measure/SoundMeasure.h"
 #include "processor/QuenvarAudioProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/Sf2Writer.h"
-#include "support/SoundMeasure.h"
 #include "support/SyntheticBank.h"
 
 namespace quenvar::test

@@ -5,6 +5,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 // A one-shot plays on after its note-off; the same sample without it stops.
 TEST (SfzPlayback, AOneShotPlaysPastItsNoteOff)

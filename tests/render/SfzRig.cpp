@@ -71,16 +71,16 @@ juce::MidiMessage keyOff (int note, int channel)
 
 double pitchOf (const juce::AudioBuffer<float>& sound, int from, int numSamples)
 {
-    return fundamentalFrequency (sound.getReadPointer (0, from), numSamples, 48000.0);
+    return measure::fundamentalFrequency (sound.getReadPointer (0, from), numSamples, 48000.0);
 }
 
 float toneAt (const juce::AudioBuffer<float>& sound, int from, int numSamples, double hz)
 {
-    return (float) toneAmplitude (sound.getReadPointer (0, from), numSamples, hz, 48000.0);
+    return (float) measure::toneAmplitude (sound.getReadPointer (0, from), numSamples, hz, 48000.0);
 }
 
 float levelOf (const juce::AudioBuffer<float>& sound, int from, int numSamples)
 {
-    return rms (sound.getReadPointer (0, from), numSamples);
+    return measure::rms (sound.getReadPointer (0, from), numSamples);
 }
 } // namespace quenvar::test

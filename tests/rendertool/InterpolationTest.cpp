@@ -10,7 +10,7 @@
 #include "support/FluidSynthRender.h"
 #include "support/MidiFileWriter.h"
 #include "support/Sf2Writer.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 #include "support/SyntheticBank.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -2,13 +2,14 @@
 
 #include "support/FluidSynthRender.h"
 #include "support/MidiFileWriter.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -1,13 +1,14 @@
 #include "RenderToolRig.h"
 
 #include "support/MidiFileWriter.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 // Sequencers write a program change on the tick of the first note it is
 // meant for. These render small files through the tool and measure every

@@ -1,11 +1,12 @@
 #include "RenderToolRig.h"
 
 #include "support/MidiFileWriter.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 
 #include <gtest/gtest.h>
 
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "support/FluidSynthRender.h"
 #include "support/MidiFileWriter.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <iostream>
 
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "support/FluidSynthRender.h"
 #include "support/MidiFileWriter.h"
 #include "support/Sf2Writer.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 #include "support/SyntheticBank.h"
 #include "voice/ControllerCurves.h"
 
@@ -18,6 +18,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -1,11 +1,12 @@
 #include "Sf2TestSupport.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 
 #include <chrono>
 #include <cmath>
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

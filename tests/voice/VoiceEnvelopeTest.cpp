@@ -1,4 +1,4 @@
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 #include "VoiceRig.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

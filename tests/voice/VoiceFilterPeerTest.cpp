@@ -3,7 +3,7 @@
 // through VoiceFilter; both responses measured the same way.
 #include "support/FluidSynthRender.h"
 #include "support/Sf2Writer.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 #include "support/TemporaryHome.h"
 #include "voice/VoiceFilter.h"
 
@@ -14,6 +14,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {
@@ -98,7 +99,7 @@ struct Response
     double peakDb() const { return *std::max_element (gains.begin(), gains.end()); }
 };
 
-Response measure (const std::vector<float>& input, const std::vector<float>& output, int from)
+Response responseOf (const std::vector<float>& input, const std::vector<float>& output, int from)
 {
     Response r;
     for (double f = 40.0; f < 19000.0; f *= std::exp2 (1.0 / 24.0))
@@ -141,8 +142,8 @@ TEST (VoiceFilterPeer, CutoffAndResonanceMatchFluidSynth)
             looped[i] = noise[i % noise.size()];
 
         const int from = (int) (0.2 * rate);
-        const auto theirs = measure (looped, peer.output, from);
-        const auto ours = measure (looped, renderWithVoiceFilter (looped, c.cutoffCents, c.resonanceCb), from);
+        const auto theirs = responseOf (looped, peer.output, from);
+        const auto ours = responseOf (looped, renderWithVoiceFilter (looped, c.cutoffCents, c.resonanceCb), from);
 
         const double octaves = std::log2 (ours.minus3dbPoint() / theirs.minus3dbPoint());
         std::cout << "[ figures  ] cutoff " << c.cutoffCents << " cents (" << VoiceFilter::cutoffHz ((float) c.cutoffCents)

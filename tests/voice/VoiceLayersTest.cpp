@@ -1,5 +1,5 @@
 #include "VoiceRig.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -1,10 +1,11 @@
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 #include "VoiceRig.h"
 
 #include <gtest/gtest.h>
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

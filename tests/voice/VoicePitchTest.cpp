@@ -1,4 +1,4 @@
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 #include "VoiceRig.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "VoiceRig.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 #include "voice/ChannelStates.h"
 #include "voice/Lfo.h"
 #include "voice/VoiceModulation.h"
@@ -13,6 +13,7 @@
 
 using namespace quenvar;
 using namespace quenvar::test;
+using namespace quenvar::measure;
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "BlockRenderer.h"
 #include "ParameterCheck.h"
-#include "support/SoundMeasure.h"
+#include "measure/SoundMeasure.h"
 
 #include <cmath>
 
@@ -53,12 +53,12 @@ juce::AudioBuffer<float> play (juce::AudioPluginInstance& instance, const Take& 
 
 float levelBetween (const juce::AudioBuffer<float>& recording, double from, double to, int side = 0)
 {
-    return test::rms (recording.getReadPointer (side, at (from)), at (to) - at (from));
+    return measure::rms (recording.getReadPointer (side, at (from)), at (to) - at (from));
 }
 
 double crossingRate (const juce::AudioBuffer<float>& recording, double from, double to)
 {
-    return test::fundamentalFrequency (recording.getReadPointer (0, at (from)), at (to) - at (from), rate);
+    return measure::fundamentalFrequency (recording.getReadPointer (0, at (from)), at (to) - at (from), rate);
 }
 
 juce::String decibels (float ratio)

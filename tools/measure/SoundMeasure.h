@@ -4,10 +4,11 @@
 
 #include <vector>
 
-namespace quenvar::test
+namespace quenvar::measure
 {
-// Measurements of rendered sound, so that tests state what is heard rather
-// than how the code computes it. All take a pointer and a sample count.
+// Measurements of rendered sound, so that the tests and the validator state
+// what is heard rather than how the code computes it, and hear alike. All
+// take a pointer and a sample count.
 
 // The fundamental of a periodic signal, from the times of its rising zero
 // crossings (interpolated between samples). 0 when fewer than two crossings.
@@ -83,4 +84,4 @@ bool hasDenormals (const juce::AudioBuffer<float>& buffer);
 
 // Whether every sample of every channel is exactly zero.
 bool isSilent (const juce::AudioBuffer<float>& buffer);
-} // namespace quenvar::test
+} // namespace quenvar::measure

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <complex>
 
-namespace quenvar::test
+namespace quenvar::measure
 {
 double fundamentalFrequency (const float* samples, int numSamples, double sampleRate)
 {
@@ -332,4 +332,4 @@ InharmonicLevels inharmonicLevels (const float* samples, int numSamples, double 
         return {};
     return { db (other / fundamental), db (otherPeak / fundamentalPeak) };
 }
-} // namespace quenvar::test
+} // namespace quenvar::measure
