@@ -302,6 +302,11 @@ void VoicePool::handleSostenutoPedal (int midiChannel, bool isDown) noexcept
 {
     const juce::ScopedLock sl (lock);
 
+    auto& pedalDown = sostenutoDown[channelIndex (midiChannel)];
+    if (pedalDown == isDown)
+        return;
+    pedalDown = isDown;
+
     for (auto& voice : voices)
     {
         auto& hold = voice->hold();
@@ -309,9 +314,15 @@ void VoicePool::handleSostenutoPedal (int midiChannel, bool isDown) noexcept
             continue;
 
         if (isDown)
-            hold.sostenutoPedalDown = true;
+        {
+            hold.sostenutoPedalDown = hold.keyDown;
+        }
         else if (hold.sostenutoPedalDown)
-            voice->stopNote (true);
+        {
+            hold.sostenutoPedalDown = false;
+            if (! (hold.keyDown || hold.sustainPedalDown))
+                voice->stopNote (true);
+        }
     }
 }
 

@@ -107,10 +107,12 @@ public:
     // is up and that the sostenuto pedal does not hold.
     void handleSustainPedal (int midiChannel, bool isDown) noexcept;
 
-    // Pressed, the sostenuto pedal holds the notes sounding on the channel
-    // at that moment (a later "pressed" while it is down takes in the notes
-    // started since); lifting it releases every note it holds, even one
-    // whose key is still down.
+    // Pressed, the sostenuto pedal holds the notes whose keys are down on
+    // the channel at that moment, and no others: not a note started later,
+    // even when a pedal that reports every position says "down" again, and
+    // not one that only the sustain pedal or its release keeps sounding.
+    // Lifting it lets go of them: those whose key is up and that the sustain
+    // pedal does not hold take their release; a key still down sounds on.
     void handleSostenutoPedal (int midiChannel, bool isDown) noexcept;
 
     // Every voice stops at once, fading ones included: the bank they play is
@@ -183,6 +185,7 @@ private:
     uint64_t lastNoteSerial = 0;
     SfzPlayState sfzState;
     std::array<SustainPedal, 16> sustainPedals {};
+    std::array<bool, 16> sostenutoDown {};
     std::array<int, 16> lastPitchWheelValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoicePool)
