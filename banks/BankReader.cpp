@@ -1,7 +1,7 @@
 #include "BankReader.h"
 
-#include "SfzReader.h"
-#include "SoundFontReader.h"
+#include "banks/sfz/SfzReader.h"
+#include "banks/sf2/SoundFontReader.h"
 
 #include <algorithm>
 

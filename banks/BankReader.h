@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BankError.h"
-#include "SF2File.h"
+#include "banks/model/BankError.h"
+#include "banks/model/SF2File.h"
 
 #include <juce_core/juce_core.h>
 

@@ -4,7 +4,7 @@
 // read of the same files in the same run.
 #include "MedianTiming.h"
 #include "banks/BankReader.h"
-#include "banks/SfzInstrumentBuilder.h"
+#include "banks/sfz/SfzInstrumentBuilder.h"
 #include "support/SfzBankWriter.h"
 #include "support/WavWriter.h"
 

@@ -7,7 +7,7 @@
 //
 // Targets (printed, not enforced): load within 1.3x the plain read, peak
 // memory within the file size + 16 MB.
-#include "banks/SoundFontReader.h"
+#include "banks/sf2/SoundFontReader.h"
 #include "processor/BankErrorText.h"
 
 #include <algorithm>

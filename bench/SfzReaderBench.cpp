@@ -2,7 +2,7 @@
 // includes and defines, as real orchestral banks have them) and prints the
 // time and regions per second beside a plain read of the same files.
 #include "MedianTiming.h"
-#include "banks/SfzReader.h"
+#include "banks/sfz/SfzReader.h"
 #include "support/SfzBankWriter.h"
 
 #include <cstdio>

@@ -6,8 +6,8 @@
 // that a run touches no disk: "main.sfz" (parsed), "a.sfzh", "sub/b.sfzh"
 // and "sub/c.sfz" (reachable through "#include"). <curve> headers and the
 // curves controllers name are read with the regions.
-#include "banks/SfzCurves.h"
-#include "banks/SfzReader.h"
+#include "banks/model/SfzCurves.h"
+#include "banks/sfz/SfzReader.h"
 
 #include <array>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Hostile input for the SoundFont reader: no input may read outside the file,
 // crash or hang; a failed read ends with one of the reader's codes, and a
 // successful one holds only regions that keep the model's invariants.
-#include "banks/Sf2Numbers.h"
-#include "banks/SoundFontReader.h"
+#include "banks/sf2/Sf2Numbers.h"
+#include "banks/sf2/SoundFontReader.h"
 
 #include <cstdlib>
 #include <set>

@@ -1,7 +1,7 @@
 #include "Instrument.h"
 
-#include "banks/BankMap.h"
-#include "banks/SfzInstrumentBuilder.h"
+#include "banks/DefaultInstrument.h"
+#include "banks/sfz/SfzInstrumentBuilder.h"
 
 namespace quenvar
 {

@@ -2,8 +2,8 @@
 
 #include "LiveParameters.h"
 #include "ReverbStage.h"
-#include "banks/SF2File.h"
-#include "voice/ChannelStates.h"
+#include "banks/model/SF2File.h"
+#include "voice/MidiChannels.h"
 #include "voice/VoicePool.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -75,14 +75,14 @@ public:
 
     // Every channel's controllers, wheel and pressure as the notes last saw
     // them.
-    const ChannelStates& getChannelStates() const noexcept { return channelStates; }
+    const MidiChannels& getChannelStates() const noexcept { return channelStates; }
 
 private:
     bool scanProgramChanges (const juce::MidiBuffer& midi) noexcept;
 
     const LiveParameters parameters;
     // Written by the pool as each MIDI message arrives; read by the voices.
-    ChannelStates channelStates;
+    MidiChannels channelStates;
     VoicePool pool;
     ReverbStage reverb;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "banks/BankError.h"
+#include "banks/model/BankError.h"
 
 #include <juce_core/juce_core.h>
 

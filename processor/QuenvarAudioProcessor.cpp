@@ -2,7 +2,7 @@
 
 #include "BundleDescription.h"
 #include "ParameterLayout.h"
-#include "banks/BankMap.h"
+#include "banks/DefaultInstrument.h"
 #include "banks/BankReader.h"
 #include "download/BankLibrary.h"
 #include "editor/QuenvarAudioProcessorEditor.h"

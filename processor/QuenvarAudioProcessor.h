@@ -4,8 +4,8 @@
 #include "DeferredChangeMessage.h"
 #include "DownloadFollower.h"
 #include "LectorPreset.h"
-#include "banks/BankError.h"
-#include "banks/SF2File.h"
+#include "banks/model/BankError.h"
+#include "banks/model/SF2File.h"
 #include "download/DescargaBancos.h"
 #include "instrument/Instrument.h"
 
@@ -119,7 +119,7 @@ public:
 
     // Every channel's controllers, wheel and pressure as the voices last
     // saw them.
-    const ChannelStates& getChannelStates() const { return instrument.getChannelStates(); }
+    const MidiChannels& getChannelStates() const { return instrument.getChannelStates(); }
 
     // The worker that fetches the maker's bank; its end is followed here.
     DescargaBancos& getDownloader() { return downloader; }

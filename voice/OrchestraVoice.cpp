@@ -5,7 +5,7 @@
 #include "RegionChoice.h"
 #include "SampleReader.h"
 #include "SincKernel.h"
-#include "banks/SfzCurves.h"
+#include "banks/model/SfzCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,9 +102,6 @@ void addPanned (const float* run, int count, const float* leftGains, const float
     }
 }
 
-// Volume and expression at their power-on values (100 and 127) leave a note
-// at the level it has always had: the controllers only ever move it from
-// there, so banks keep the level they were calibrated at.
 // The key or velocity a region plays with: its own fixed one, if it sets
 // one, else the note's.
 int fixedOr (int8_t fixed, int noteValue) noexcept
@@ -112,6 +109,9 @@ int fixedOr (int8_t fixed, int noteValue) noexcept
     return fixed >= 0 ? fixed : noteValue;
 }
 
+// Volume and expression at their power-on values (100 and 127) leave a note
+// at the level it has always had: the controllers only ever move it from
+// there, so banks keep the level they were calibrated at.
 float relativeVolumeExpressionGain (int volume, int expression) noexcept
 {
     static const float powerOnGain = volumeExpressionGain (100, 127);
@@ -438,7 +438,7 @@ void OrchestraVoice::fadeOutFrom (OrchestraVoice& taken, double seconds) noexcep
 // the way. The moving gains are gathered per sample into one array first,
 // so the adding is a plain multiply-add the compiler vectorises; while
 // nothing moves it is a single gain per side.
-bool OrchestraVoice::mixRun (float* run, int count, VoiceModulation::VolumeRamp volume, float* left, float* right) noexcept
+bool OrchestraVoice::mixRun (float* run, int count, VoiceShaping::VolumeRamp volume, float* left, float* right) noexcept
 {
     auto& envelope = playing.envelope;
     auto& controllerGain = playing.controllerGain;
@@ -542,11 +542,11 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     // stack, then filtered, shaped and added. While the pitch, filter or
     // volume moves within the note, a run is one control block.
     const bool moving = modulation.isMoving();
-    const int length = moving ? VoiceModulation::controlBlock : runLength;
+    const int length = moving ? VoiceShaping::controlBlock : runLength;
     if (! moving)
         modulation.skip (numSamples);
 
-    static_assert (VoiceModulation::controlBlock <= runLength);
+    static_assert (VoiceShaping::controlBlock <= runLength);
     float run[runLength];
     double step = playing.pitchRatio;
     // Whether the coming block's control was worked out ahead.

@@ -5,10 +5,10 @@
 #include "GainRamp.h"
 #include "Interpolation.h"
 #include "NoteHold.h"
-#include "SfzNoteShaping.h"
+#include "voice/sfz/SfzNoteShaping.h"
 #include "VoiceEnvelope.h"
-#include "VoiceModulation.h"
-#include "banks/SF2File.h"
+#include "voice/VoiceShaping.h"
+#include "banks/model/SF2File.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -136,7 +136,7 @@ private:
     int countedRunLength (int wanted) const noexcept;
     // Samples read, shaped and mixed together: the longest run.
     static constexpr int runLength = 64;
-    bool mixRun (float* run, int count, VoiceModulation::VolumeRamp volume, float* left, float* right) noexcept;
+    bool mixRun (float* run, int count, VoiceShaping::VolumeRamp volume, float* left, float* right) noexcept;
 
     struct Assignment
     {
@@ -185,7 +185,7 @@ private:
         int64_t startDelaySamples = 0; // silent output samples before the region starts
         double extraCents = 0.0; // a random pitch drawn at note-on
         VoiceEnvelope envelope;
-        VoiceModulation modulation;
+        VoiceShaping modulation;
     };
 
     const std::atomic<float>* attackScale;

@@ -2,7 +2,7 @@
 
 #include "FixedPosition.h"
 #include "Interpolation.h"
-#include "banks/Region.h"
+#include "banks/model/Region.h"
 
 namespace quenvar
 {

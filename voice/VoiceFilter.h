@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../banks/RegionSynthesis.h"
+#include "banks/model/RegionSynthesis.h"
 
 namespace quenvar
 {

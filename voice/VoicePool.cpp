@@ -25,7 +25,7 @@ VoicePool::VoicePool (const std::atomic<float>* attackScale,
     }
 }
 
-void VoicePool::followChannels (ChannelStates& states) noexcept
+void VoicePool::followChannels (MidiChannels& states) noexcept
 {
     const juce::ScopedLock sl (lock);
     channelStates = &states;
@@ -457,22 +457,22 @@ void VoicePool::limitSfzPolyphony (NoteLayers& layers, int note, float velocity)
     int kept = 0;
     for (int i = 0; i < layers.count; ++i)
     {
-        const auto& x = layers.layers[(size_t) i].region->sfz();
+        const auto& extras = layers.layers[(size_t) i].region->sfz();
         bool plays = true;
         uint64_t oldest = 0;
 
-        if (x.notePolyphony >= 0)
+        if (extras.notePolyphony >= 0)
         {
-            const float louderThan = x.noteSelfmask ? velocity : 2.0f;
-            while (notesOfGroup (x.group, note, 2.0f, nullptr) >= std::max (1, x.notePolyphony) && plays)
+            const float louderThan = extras.noteSelfmask ? velocity : 2.0f;
+            while (notesOfGroup (extras.group, note, 2.0f, nullptr) >= std::max (1, extras.notePolyphony) && plays)
             {
-                plays = notesOfGroup (x.group, note, louderThan, &oldest) > 0;
+                plays = notesOfGroup (extras.group, note, louderThan, &oldest) > 0;
                 if (plays)
                     takeNote (oldest);
             }
         }
-        if (x.polyphony >= 0)
-            while (notesOfGroup (x.group, -1, 2.0f, &oldest) >= std::max (1, x.polyphony))
+        if (extras.polyphony >= 0)
+            while (notesOfGroup (extras.group, -1, 2.0f, &oldest) >= std::max (1, extras.polyphony))
                 takeNote (oldest);
 
         if (plays)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ChannelStates.h"
+#include "voice/MidiChannels.h"
 #include "OrchestraVoice.h"
 #include "RegionChoice.h"
-#include "SfzConditions.h"
-#include "SfzNoteShaping.h"
-#include "SfzPlayState.h"
-#include "banks/SF2File.h"
+#include "voice/sfz/SfzConditions.h"
+#include "voice/sfz/SfzNoteShaping.h"
+#include "voice/sfz/SfzPlayState.h"
+#include "banks/model/SF2File.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -50,7 +50,7 @@ public:
     // The channel states the pool writes as each MIDI message arrives, at
     // its own sample, and its voices read. Without them (a pool driven
     // directly) voices keep the fixed power-on controller values.
-    void followChannels (ChannelStates& states) noexcept;
+    void followChannels (MidiChannels& states) noexcept;
 
     // The bank notes play from (null: notes are silent) and the selected
     // instrument's position in its list. Voices already sounding keep
@@ -174,7 +174,7 @@ private:
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<OrchestraVoice>> voices;
     std::vector<std::unique_ptr<OrchestraVoice>> fadingVoices;
-    ChannelStates* channelStates = nullptr;
+    MidiChannels* channelStates = nullptr;
 
     // Written under the lock (and atomically, for readers without it).
     std::shared_ptr<SF2File> bank;

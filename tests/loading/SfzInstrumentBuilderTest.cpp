@@ -1,5 +1,5 @@
-#include "banks/SfzInstrumentBuilder.h"
-#include "banks/SfzSampleDecoder.h"
+#include "banks/sfz/SfzInstrumentBuilder.h"
+#include "banks/sfz/SfzSampleDecoder.h"
 #include "support/CompressedSampleWriter.h"
 #include "support/SfzFixture.h"
 #include "support/WavWriter.h"

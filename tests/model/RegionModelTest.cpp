@@ -1,4 +1,4 @@
-#include "banks/SF2File.h"
+#include "banks/model/SF2File.h"
 #include "voice/VoicePool.h"
 
 #include <gtest/gtest.h>

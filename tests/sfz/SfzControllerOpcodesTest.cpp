@@ -1,4 +1,4 @@
-#include "banks/SfzCurves.h"
+#include "banks/model/SfzCurves.h"
 #include "support/SfzFixture.h"
 
 #include <gtest/gtest.h>

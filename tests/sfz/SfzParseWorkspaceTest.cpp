@@ -1,4 +1,4 @@
-#include "banks/SfzReader.h"
+#include "banks/sfz/SfzReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "banks/SfzPreprocessor.h"
-#include "banks/SfzReader.h"
+#include "banks/sfz/SfzPreprocessor.h"
+#include "banks/sfz/SfzReader.h"
 #include "support/SfzFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "banks/SfzText.h"
+#include "banks/sfz/SfzText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "banks/SfzTokenizer.h"
+#include "banks/sfz/SfzTokenizer.h"
 #include "support/SfzFixture.h"
 
 #include <gtest/gtest.h>

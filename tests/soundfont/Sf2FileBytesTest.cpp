@@ -1,4 +1,4 @@
-#include "banks/Sf2FileBytes.h"
+#include "banks/sf2/Sf2FileBytes.h"
 
 #include <gtest/gtest.h>
 

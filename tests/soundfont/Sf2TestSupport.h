@@ -1,6 +1,6 @@
 #pragma once
 
-#include "banks/SoundFontReader.h"
+#include "banks/sf2/SoundFontReader.h"
 #include "support/BankErrorNames.h"
 #include "support/Sf2Writer.h"
 

@@ -1,5 +1,5 @@
 #include "Sf2TestSupport.h"
-#include "banks/Sf2Chunks.h"
+#include "banks/sf2/Sf2Chunks.h"
 #include "language/Language.h"
 #include "language/TextTable.h"
 #include "processor/BankErrorText.h"

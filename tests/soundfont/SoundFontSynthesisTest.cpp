@@ -1,6 +1,6 @@
 #include "Sf2TestSupport.h"
-#include "banks/Sf2Generators.h"
-#include "banks/Sf2Modulators.h"
+#include "banks/sf2/Sf2Generators.h"
+#include "banks/sf2/Sf2Modulators.h"
 
 #include <cmath>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "banks/BankError.h"
+#include "banks/model/BankError.h"
 
 #include <ostream>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "banks/Modulator.h"
-#include "banks/Sf2Numbers.h"
+#include "banks/model/Modulator.h"
+#include "banks/sf2/Sf2Numbers.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,7 +16,7 @@ namespace quenvar::test
 // Builds small SoundFont 2 files (and SoundFont 3 ones, with Ogg Vorbis
 // samples) in memory for tests, fuzz seeds and voice fixtures. Samples,
 // instruments, presets and modulators are added in a few lines, generators by
-// their numbers in banks/Sf2Numbers.h; the writer adds the terminal records
+// their numbers in banks/sf2/Sf2Numbers.h; the writer adds the terminal records
 // and the INFO list, so the result is a well-formed file that FluidSynth also
 // loads. Public knobs below bend the layout for tests of damaged files.
 //

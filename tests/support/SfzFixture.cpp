@@ -1,6 +1,6 @@
 #include "SfzFixture.h"
 
-#include "banks/SfzReader.h"
+#include "banks/sfz/SfzReader.h"
 
 namespace quenvar::test
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "banks/SfzRegionDef.h"
+#include "banks/model/SfzRegionDef.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "banks/SF2File.h"
+#include "banks/model/SF2File.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "voice/ChannelStates.h"
+#include "voice/MidiChannels.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -10,7 +10,7 @@ using namespace quenvar;
 namespace
 {
 // Feeds messages the way the processor does: raw bytes, in order.
-void send (ChannelStates& states, const std::vector<juce::MidiMessage>& messages)
+void send (MidiChannels& states, const std::vector<juce::MidiMessage>& messages)
 {
     for (const auto& message : messages)
         states.handle (message.getRawData(), message.getRawDataSize());
@@ -35,7 +35,7 @@ std::vector<juce::MidiMessage> operator+ (std::vector<juce::MidiMessage> first, 
 
 TEST (ChannelState, StartsAtThePowerOnValues)
 {
-    const ChannelStates states;
+    const MidiChannels states;
     const auto& channel = states.channel (1);
     EXPECT_EQ (channel.controller (7), 100);
     EXPECT_EQ (channel.controller (10), 64);
@@ -53,7 +53,7 @@ TEST (ChannelState, StartsAtThePowerOnValues)
 
 TEST (ChannelState, EachMessageKindReachesItsOwnChannel)
 {
-    ChannelStates states;
+    MidiChannels states;
     send (states,
           { cc (11, 40, 3),
             juce::MidiMessage::pitchWheel (3, 12000),
@@ -103,7 +103,7 @@ TEST (ChannelState, RegisteredParametersFollowDataEntryAndSteps)
 
     for (const auto& test : cases)
     {
-        ChannelStates states;
+        MidiChannels states;
         send (states, test.messages);
         const auto& channel = states.channel (1);
         EXPECT_EQ (channel.pitchBendRangeCents(), test.bendRangeCents) << test.what;
@@ -114,7 +114,7 @@ TEST (ChannelState, RegisteredParametersFollowDataEntryAndSteps)
 
 TEST (ChannelState, NonRegisteredParametersKeepTheirNumberAndValue)
 {
-    ChannelStates states;
+    MidiChannels states;
     send (states, { cc (99, 1), cc (98, 8), cc (6, 70), cc (38, 5), cc (96, 0) });
     EXPECT_EQ (states.channel (1).lastNrpnNumber(), (1 << 7) | 8);
     EXPECT_EQ (states.channel (1).lastNrpnValue(), (70 << 7) + 5 + 1);
@@ -122,7 +122,7 @@ TEST (ChannelState, NonRegisteredParametersKeepTheirNumberAndValue)
 
 TEST (ChannelState, TheWheelAtTheTopOfATwelveSemitoneRangeBendsAnOctave)
 {
-    ChannelStates states;
+    MidiChannels states;
     send (states, rpn (0, 0) + std::vector { cc (6, 12), juce::MidiMessage::pitchWheel (1, 16383) });
     EXPECT_NEAR (states.channel (1).pitchOffsetCents(), 1200.0, 1.0);
 
@@ -145,7 +145,7 @@ TEST (ChannelState, ResetAllControllersResetsWhatThePracticeSaysAndKeepsTheRest)
     const Kept keptControllers[] = { { 0, 5 }, { 32, 3 }, { 7, 33 }, { 8, 20 }, { 10, 12 }, { 71, 90 }, { 74, 80 }, { 91, 70 }, { 93, 60 } };
     const Kept resetControllers[] = { { 1, 0 }, { 2, 0 }, { 11, 127 }, { 64, 0 }, { 65, 0 }, { 66, 0 }, { 67, 0 }, { 4, 0 }, { 16, 0 }, { 101, 127 }, { 100, 127 }, { 99, 127 }, { 98, 127 } };
 
-    ChannelStates states;
+    MidiChannels states;
     std::vector<juce::MidiMessage> messages = rpn (0, 0) + std::vector { cc (6, 12) };
     for (const auto& kept : keptControllers)
         messages.push_back (cc (kept.number, kept.value));
@@ -173,7 +173,7 @@ TEST (ChannelState, ResetAllControllersResetsWhatThePracticeSaysAndKeepsTheRest)
 
 TEST (ChannelState, ShortAndForeignMessagesArePassedOver)
 {
-    ChannelStates states;
+    MidiChannels states;
     const uint8_t shortController[] = { 0xb0, 7 };
     const uint8_t sysex[] = { 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7 };
     const uint8_t programChange[] = { 0xc0, 5 };
@@ -210,7 +210,7 @@ TEST (ChannelState, EveryMessageThatSetsAValueMovesTheChangeCount)
 
     for (const auto& c : cases)
     {
-        ChannelStates states;
+        MidiChannels states;
         const uint32_t before = states.channel (4).changeCount();
         const uint32_t otherBefore = states.channel (5).changeCount();
         for (const auto& message : c.messages)

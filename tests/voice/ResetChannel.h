@@ -1,6 +1,6 @@
 #pragma once
 
-#include "voice/ModulationSources.h"
+#include "voice/ModulatorInputs.h"
 
 #include <algorithm>
 #include <array>
@@ -13,11 +13,11 @@ namespace quenvar::test
 struct ResetChannel
 {
     std::array<uint8_t, 128> controllers {};
-    ModulationSources sources;
+    ModulatorInputs sources;
 
     ResetChannel()
     {
-        std::copy_n (ModulationSources::resetControllers(), 128, controllers.begin());
+        std::copy_n (ModulatorInputs::resetControllers(), 128, controllers.begin());
         sources.controllers = controllers.data();
     }
 };

@@ -1,4 +1,4 @@
-#include "voice/SfzConditions.h"
+#include "voice/sfz/SfzConditions.h"
 
 #include <gtest/gtest.h>
 

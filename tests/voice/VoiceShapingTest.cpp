@@ -1,8 +1,8 @@
 #include "VoiceRig.h"
 #include "measure/SoundMeasure.h"
-#include "voice/ChannelStates.h"
+#include "voice/MidiChannels.h"
 #include "voice/Lfo.h"
-#include "voice/VoiceModulation.h"
+#include "voice/VoiceShaping.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ std::vector<float> tremoloGains (int numSamples)
     Lfo lfo;
     lfo.start (shape.synthesis.modLfo, VoiceRig::sampleRate);
 
-    constexpr int block = VoiceModulation::controlBlock;
+    constexpr int block = VoiceShaping::controlBlock;
     std::vector<float> gains ((size_t) numSamples);
     float from = 1.0f;
     for (int start = 0; start < numSamples; start += block)
@@ -165,7 +165,7 @@ juce::AudioBuffer<float> renderTremoloCase (const TremoloCase& c, bool withTremo
                                 c.tweak (r);
                                 if (withTremolo)
                                     addTremolo (r); }));
-    ChannelStates states;
+    MidiChannels states;
     rig.synth.followChannels (states);
     rig.noteOn (60);
     // At a block boundary, so the control blocks stay where the oracle has

@@ -2,7 +2,7 @@
 #include "OpcodeReport.h"
 #include "RenderOptions.h"
 
-#include "banks/BankMap.h"
+#include "banks/DefaultInstrument.h"
 #include "banks/BankReader.h"
 #include "instrument/ParameterRange.h"
 #include "instrument/ParameterValues.h"

@@ -1,6 +1,6 @@
 #include "OpcodeReport.h"
 
-#include "banks/SfzReader.h"
+#include "banks/sfz/SfzReader.h"
 
 namespace quenvar::render
 {

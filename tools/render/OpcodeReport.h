@@ -1,6 +1,6 @@
 #pragma once
 
-#include "banks/SF2File.h"
+#include "banks/model/SF2File.h"
 
 #include <juce_core/juce_core.h>
 
