@@ -60,20 +60,56 @@ bool hasPromisedSize (const juce::ZipFile::ZipEntry& entry, const juce::File& ta
     return target.existsAsFile() && target.getSize() == promisedSize (entry);
 }
 
-bool extractEntry (juce::ZipFile& zip, int index, const juce::File& stagingFolder)
+// The number of bytes the entry's data yields, read to its end or to one
+// byte past `limit`.
+juce::int64 readableSize (juce::ZipFile& zip, int index, juce::int64 limit)
+{
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    if (in == nullptr)
+        return 0;
+
+    constexpr int pieceBytes = 65536;
+    juce::HeapBlock<char> piece (pieceBytes);
+    juce::int64 total = 0;
+
+    while (total <= limit)
+    {
+        const auto count = in->read (piece, pieceBytes);
+        if (count <= 0)
+            break;
+        total += count;
+    }
+
+    return total;
+}
+
+// A short file has two causes the framework does not tell apart: the
+// archive's data ran out, or the disk (full, as another program may have
+// filled it after the check before unpacking) took less than it was given.
+// Reading the entry again tells which side fell short.
+Unpacking shortEntry (juce::ZipFile& zip, int index, const juce::ZipFile::ZipEntry& entry)
+{
+    const auto promised = promisedSize (entry);
+    return readableSize (zip, index, promised) == promised ? Unpacking::writeFailed : Unpacking::refused;
+}
+
+Unpacking extractEntry (juce::ZipFile& zip, int index, const juce::File& stagingFolder)
 {
     const auto* entry = zip.getEntry (index);
     if (entry == nullptr || entry->isSymbolicLink)
-        return false;
+        return Unpacking::refused;
 
     const auto name = withForwardSlashes (entry->filename);
     if (! isSafeEntryName (name, stagingFolder))
-        return false;
+        return Unpacking::refused;
 
     if (zip.uncompressEntry (index, stagingFolder).failed())
-        return false;
+        return Unpacking::refused;
 
-    return isFolderEntry (name) || hasPromisedSize (*entry, stagingFolder.getChildFile (name));
+    if (isFolderEntry (name) || hasPromisedSize (*entry, stagingFolder.getChildFile (name)))
+        return Unpacking::complete;
+
+    return shortEntry (zip, index, *entry);
 }
 } // namespace
 
@@ -95,27 +131,28 @@ juce::int64 unpackedSize (const juce::File& archive)
     return total;
 }
 
-bool extractArchive (const juce::File& archive,
-                     const juce::File& stagingFolder,
-                     const ProgressSink& progress,
-                     const StopQuery& shouldStop)
+Unpacking extractArchive (const juce::File& archive,
+                          const juce::File& stagingFolder,
+                          const ProgressSink& progress,
+                          const StopQuery& shouldStop)
 {
     juce::ZipFile zip (new juce::FileInputSource (archive));
     const int count = zip.getNumEntries();
     if (count <= 0)
-        return false;
+        return Unpacking::refused;
 
     for (int i = 0; i < count; ++i)
     {
         if (askedToStop (shouldStop))
-            return false;
+            return Unpacking::stopped;
 
-        if (! extractEntry (zip, i, stagingFolder))
-            return false;
+        const auto unpacked = extractEntry (zip, i, stagingFolder);
+        if (unpacked != Unpacking::complete)
+            return unpacked;
 
         report (progress, i + 1, count);
     }
 
-    return true;
+    return Unpacking::complete;
 }
 } // namespace quenvar

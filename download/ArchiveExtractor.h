@@ -4,21 +4,28 @@
 
 namespace quenvar
 {
+// How an unpacking ended.
+enum class Unpacking
+{
+    complete,
+    stopped,
+    refused, // the archive cannot be read, holds no entries, or an entry is refused or cut short
+    writeFailed, // the archive holds an entry whole, but less of it reached the disk
+};
+
 // Unpacks every entry of the ZIP archive into the staging folder, one entry
 // at a time, reporting (entries done) / (entry count) after each and asking
-// before each whether to stop. Returns true only when every entry was
-// unpacked; false when the archive cannot be read, holds no entries, an entry
-// is refused or fails to unpack, or a stop was asked for. What was already
-// unpacked is left for the caller to remove.
+// before each whether to stop. What was already unpacked is left for the
+// caller to remove.
 //
 // Entries are refused when their name (backslashes read as slashes) starts
 // with "/", holds "../" or ":", or resolves outside the staging folder, and
 // when they are symbolic links: a link could point anywhere, and a later
 // entry of the same name would be written through it.
-bool extractArchive (const juce::File& archive,
-                     const juce::File& stagingFolder,
-                     const ProgressSink& progress,
-                     const StopQuery& shouldStop);
+Unpacking extractArchive (const juce::File& archive,
+                          const juce::File& stagingFolder,
+                          const ProgressSink& progress,
+                          const StopQuery& shouldStop);
 
 // The total size of the archive's entries once unpacked, as its directory
 // states it; 0 when the archive cannot be read.

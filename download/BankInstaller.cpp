@@ -75,15 +75,18 @@ bool contentFits (const juce::File& partFile, const juce::File& banksFolder)
     return unpackedSize (partFile) <= freeSpaceFor (banksFolder);
 }
 
-InstallResult endUnpacking (bool unpacked, const BankPaths& paths, const juce::File& partFile, const StopQuery& shouldStop)
+// A stop asked for while unpacking wins over whatever failure it caused.
+InstallResult endUnpacking (Unpacking unpacking, const BankPaths& paths, const juce::File& partFile, const StopQuery& shouldStop)
 {
     partFile.deleteFile();
-    if (unpacked)
+    if (unpacking == Unpacking::complete)
         return InstallResult::ok;
 
     paths.stagingFolder.deleteRecursively();
-    const bool stopRequested = shouldStop != nullptr && shouldStop();
-    return stopRequested ? InstallResult::stopped : InstallResult::unpackFailed;
+    if (unpacking == Unpacking::stopped || (shouldStop != nullptr && shouldStop()))
+        return InstallResult::stopped;
+
+    return unpacking == Unpacking::writeFailed ? InstallResult::noSpace : InstallResult::unpackFailed;
 }
 } // namespace
 
@@ -110,9 +113,10 @@ InstallResult installBank (const juce::File& banksFolder,
         return InstallResult::noSpace;
     }
 
-    const bool unpacked = prepareStaging (paths.stagingFolder)
-                          && extractArchive (partFile, paths.stagingFolder, progress, shouldStop);
-    const auto unpackResult = endUnpacking (unpacked, paths, partFile, shouldStop);
+    const auto unpacking = prepareStaging (paths.stagingFolder)
+                               ? extractArchive (partFile, paths.stagingFolder, progress, shouldStop)
+                               : Unpacking::refused;
+    const auto unpackResult = endUnpacking (unpacking, paths, partFile, shouldStop);
     if (unpackResult != InstallResult::ok)
         return unpackResult;
 

@@ -13,7 +13,7 @@ enum class InstallResult
     stopped,
     unpackFailed,
     swapFailed,
-    noSpace, // the archive's content would not fit in the free space
+    noSpace, // the archive's content would not fit in the free space, or the disk filled while unpacking
 };
 
 // The points an installation passes, in order, once unpacking is complete.
@@ -42,7 +42,8 @@ using StepObserver = std::function<void (InstallStep)>;
 // before it moves into place, and the earlier installation is deleted only
 // after that, so that at any moment one of the two is whole and marked.
 // An archive whose content would not fit in the free space is refused before
-// anything is unpacked. `catalogueEntry` is the catalogue's JSON object for
+// anything is unpacked; a disk that fills up while unpacking also ends in
+// noSpace. `catalogueEntry` is the catalogue's JSON object for
 // the bank ("id" and "version" are kept).
 InstallResult installBank (const juce::File& banksFolder,
                            const juce::File& partFile,

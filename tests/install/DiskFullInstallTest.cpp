@@ -29,8 +29,7 @@ TEST (InstallBank, DiskFillingDuringTheUnpackEndsNoSpaceAndKeepsTheEarlierInstal
     const auto run = installArchive (box, archive, nullptr, bankName, [&] (double)
                                      {
                                          if (volume.fill() == 0)
-                                             ADD_FAILURE() << "the volume was already full";
-                                     });
+                                             ADD_FAILURE() << "the volume was already full"; });
 
     EXPECT_EQ (run.result, InstallResult::noSpace);
     EXPECT_EQ (run.progress.size(), 1u) << "only the first entry fitted";
