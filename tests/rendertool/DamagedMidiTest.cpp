@@ -31,6 +31,8 @@ juce::File writeBytes (const juce::File& folder, const char* name, const juce::M
 // before the first.
 void expectTheTwoNotes (const juce::File& wavFile)
 {
+    // readWav takes a file that is there.
+    ASSERT_TRUE (wavFile.existsAsFile());
     Wav wav;
     ASSERT_TRUE (readWav (wavFile, wav));
     const int rate = (int) wav.sampleRate;
