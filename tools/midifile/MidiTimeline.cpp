@@ -47,7 +47,8 @@ bool readMidiFile (const void* data, size_t size, juce::MidiFile& midi, int& fil
 }
 
 // A type 2 file's tracks are independent patterns: each starts where the
-// one before it ended, as FluidSynth and TiMidity play them. A track's tempo
+// one before it ended, as TiMidity plays them (FluidSynth 2.3 plays them
+// together, as if type 1, which stacks patterns meant to follow each other). A track's tempo
 // changes keep their place in it, and the last one holds on into the next.
 juce::MidiFile tracksInTurn (const juce::MidiFile& midi)
 {
