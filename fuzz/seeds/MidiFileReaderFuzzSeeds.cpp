@@ -39,7 +39,7 @@ juce::MemoryBlock smpte()
     auto bytes = damagedMidiBytes (DamagedMidi::wellFormed);
     auto* data = static_cast<uint8_t*> (bytes.getData());
     data[12] = 0xe7; // -25 frames a second
-    data[13] = 40;   // 40 subframes a frame
+    data[13] = 40; // 40 subframes a frame
     return bytes;
 }
 } // namespace
