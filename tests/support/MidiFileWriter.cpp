@@ -45,13 +45,24 @@ bool MidiFileWriter::writeTo (const juce::File& file, int type) const
     if ((type != 0 && type != 1) || (type == 0 && tracks.size() != 1))
         return false;
 
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && midiFile().writeTo (out, type);
+}
+
+juce::MemoryBlock MidiFileWriter::toBytes (int type) const
+{
+    juce::MemoryOutputStream out;
+    midiFile().writeTo (out, type);
+    return out.getMemoryBlock();
+}
+
+juce::MidiFile MidiFileWriter::midiFile() const
+{
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote (ticksPerQuarterNote);
     for (const auto& track : tracks)
         midi.addTrack (track);
-
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && midi.writeTo (out, type);
+    return midi;
 }
 } // namespace quenvar::test

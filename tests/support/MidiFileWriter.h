@@ -34,7 +34,13 @@ public:
     // file held. False when it cannot be written.
     bool writeTo (const juce::File& file, int type) const;
 
+    // The file's bytes, of any type (0, 1 or 2) and any number of tracks,
+    // for tests of how readers cope with files the format frowns on.
+    juce::MemoryBlock toBytes (int type) const;
+
 private:
+    juce::MidiFile midiFile() const;
+
     int ticksPerQuarterNote;
     std::vector<juce::MidiMessageSequence> tracks;
 };

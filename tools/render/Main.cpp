@@ -1,3 +1,4 @@
+#include "MidiReadText.h"
 #include "OfflineRenderer.h"
 #include "OpcodeReport.h"
 #include "RenderOptions.h"
@@ -25,6 +26,11 @@ int failWith (int code, const juce::String& message)
 {
     std::cerr << "velmora-render: " << message << (code == exitUsage ? " (see --help)" : "") << std::endl;
     return code;
+}
+
+void warn (const juce::String& message)
+{
+    std::cerr << "velmora-render: warning: " << message << std::endl;
 }
 
 // Reads the bank and sets it playing, choosing the instrument its folder's
@@ -130,8 +136,12 @@ int run (const RenderOptions& options)
     }
 
     MidiTimeline timeline;
-    if (! readMidiTimeline (options.midiFile, options.sampleRate, timeline, error))
-        return failWith (exitFailure, error);
+    std::vector<MidiReadNote> notes;
+    const auto readError = readMidiTimeline (options.midiFile, options.sampleRate, timeline, notes);
+    if (readError != MidiReadError::none)
+        return failWith (exitFailure, midiReadErrorText (readError, options.midiFile));
+    for (const auto& note : notes)
+        warn (midiReadNoteText (note));
 
     if (! chooseInstrument (instrument, options, error))
         return failWith (exitFailure, error);

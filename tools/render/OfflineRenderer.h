@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiTimeline.h"
+#include "midifile/MidiTimeline.h"
 #include "ProgressBar.h"
 #include "WavOutput.h"
 
