@@ -2,9 +2,11 @@
 // generated samples) loaded into an Instrument and played from a MIDI
 // stream, at a fuzzed block size, sample rate, interpolation, polyphony and
 // set of knob positions. No input may crash, and every output sample must
-// be finite and at most 4.0 in magnitude: at the default gain of -12 dB that
-// is far above anything a bank plays, so a sample beyond it means a voice,
-// filter or the room ran away.
+// be finite and at most 4.0 in magnitude for each voice that may be
+// sounding: at the default gain of -12 dB one voice of a full-scale
+// recording peaks near 0.3, so a sample beyond that means a voice, a filter
+// or the room ran away. (A single bound of 4.0 would not do: sixteen notes
+// of a loud sine in unison legitimately pass it.)
 //
 // The input, read leniently (a short input reads as zeros past its end):
 //   header (12 bytes)  block size, rate and interpolation, polyphony, preset,
@@ -43,7 +45,7 @@ namespace
 // many events played, so that thousands of inputs run each minute.
 constexpr int maximumFrames = 48000;
 constexpr size_t maximumEvents = 512;
-constexpr float loudestSample = 4.0f;
+constexpr float loudestPerVoice = 4.0f;
 
 constexpr std::array<double, 4> sampleRates { 22050.0, 44100.0, 48000.0, 96000.0 };
 constexpr std::array<int, 8> largeBlocks { 256, 480, 1000, 2048, 4096, 4097, 8191, 8192 };
@@ -175,7 +177,8 @@ constexpr int numRecordings = 6;
 int recordingFor (const juce::String& samplePath)
 {
     unsigned int sum = 0;
-    for (const auto* c = samplePath.fromLastOccurrenceOf ("/", false, false).toRawUTF8(); *c != 0; ++c)
+    const auto name = samplePath.fromLastOccurrenceOf ("/", false, false);
+    for (const auto* c = name.toRawUTF8(); *c != 0; ++c)
         sum += (unsigned char) *c;
     return (int) (sum % numRecordings);
 }
@@ -305,8 +308,9 @@ std::vector<Event> readEvents (InputReader& input, int numFrames)
     std::abort();
 }
 
-void checkBlock (const juce::AudioBuffer<float>& buffer, int firstFrame)
+void checkBlock (const juce::AudioBuffer<float>& buffer, int firstFrame, int voicesHeard)
 {
+    const float loudestSample = loudestPerVoice * (float) std::max (voicesHeard, 1);
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel);
@@ -347,6 +351,11 @@ void play (quenvar::Instrument& instrument, const Settings& s, const std::vector
     juce::MidiBuffer midi;
     midi.ensureSize (maximumEvents * 8);
 
+    // The most voices that may have sounded so far: the room goes on
+    // sounding what they played after they end.
+    const auto& pool = instrument.getVoicePool();
+    int voicesHeard = 0;
+
     size_t next = 0;
     for (int start = 0; start < s.numFrames; start += s.blockSize)
     {
@@ -356,8 +365,15 @@ void play (quenvar::Instrument& instrument, const Settings& s, const std::vector
         for (; next < events.size() && events[next].frame < start + length; ++next)
             midi.addEvent (events[next].bytes.data(), events[next].numBytes, events[next].frame - start);
 
+        // Any message may start voices (a note, a release trigger, a pedal
+        // let go) that end again within the block: then all of them count,
+        // the pool's as many fading voices too.
+        const int sounding = pool.activeVoiceCount() + pool.fadingVoiceCount();
+        voicesHeard = std::max (voicesHeard, midi.isEmpty() ? sounding : 2 * pool.getNumVoices());
+
         instrument.process (buffer, midi);
-        checkBlock (buffer, start);
+        voicesHeard = std::max (voicesHeard, pool.activeVoiceCount() + pool.fadingVoiceCount());
+        checkBlock (buffer, start, voicesHeard);
     }
 }
 } // namespace
