@@ -41,9 +41,10 @@
 
 namespace
 {
-// Work allowed for one input: at most this many frames rendered and this
-// many events played, so that thousands of inputs run each minute.
-constexpr int maximumFrames = 48000;
+// Work allowed for one input: at most this many frames rendered (half a
+// second at 48 kHz) and this many events played, so that thousands of
+// inputs run each minute even with every voice sounding.
+constexpr int maximumFrames = 24000;
 constexpr size_t maximumEvents = 512;
 constexpr float loudestPerVoice = 4.0f;
 
@@ -113,7 +114,7 @@ Settings readSettings (InputReader& input)
     s.reverbMix = between (input.next(), 0.0f, 1.0f);
     s.reverbSize = between (input.next(), 0.0f, 1.0f);
     s.transpose = std::round (between (input.next(), -12.0f, 12.0f));
-    s.numFrames = std::min (maximumFrames, (1 + input.next()) * 256);
+    s.numFrames = std::min (maximumFrames, (1 + input.next()) * 128);
     // The header's twelfth byte is kept for later settings.
     input.next();
     return s;
