@@ -6,7 +6,11 @@
 // sounding: at the default gain of -12 dB one voice of a full-scale
 // recording peaks near 0.3, so a sample beyond that means a voice, a filter
 // or the room ran away. (A single bound of 4.0 would not do: sixteen notes
-// of a loud sine in unison legitimately pass it.)
+// of a loud sine in unison legitimately pass it.) A bank may also ask for
+// more than full level itself (an SFZ "volume=20", a negative SoundFont
+// attenuation, a resonant filter, a controller's gain, a modulator's
+// boost); the bound grows by the most any of its regions asks for, so that
+// what is checked is that the engine adds no gain of its own.
 //
 // The input, read leniently (a short input reads as zeros past its end):
 //   header (12 bytes)  block size, rate and interpolation, polyphony, preset,
@@ -26,6 +30,7 @@
 // recordings (chosen by its file name), put in the bank's sample cache
 // before its instruments are built, so that no input touches the disk.
 #include "banks/model/SF2File.h"
+#include "banks/sf2/Sf2Numbers.h"
 #include "banks/sf2/SoundFontReader.h"
 #include "banks/sfz/SfzFileSource.h"
 #include "banks/sfz/SfzInstrumentBuilder.h"
@@ -303,15 +308,48 @@ std::vector<Event> readEvents (InputReader& input, int numFrames)
 }
 
 //==============================================================================
+// The most gain, in centibels, one region asks for above full level.
+float regionBoostCentibels (const quenvar::Region& region)
+{
+    using Target = quenvar::RegionControllers::ControllerTarget;
+    float boost = -region.attenuation + std::max (region.synthesis.filterResonanceCb, 0.0f);
+
+    for (const auto& modulator : region.synthesis.modulators)
+        if (modulator.destination == quenvar::sf2::initialAttenuation || modulator.destination == quenvar::sf2::initialFilterQ)
+            boost += std::abs ((float) modulator.amount);
+
+    const auto& controllers = region.controllers();
+    float amplitudePercent = 100.0f;
+    for (int i = 0; i < controllers.numControllerAmounts; ++i)
+    {
+        const auto& amount = controllers.controllerAmounts[(size_t) i];
+        if (amount.target == Target::volumeDecibels)
+            boost += 10.0f * std::abs (amount.amount);
+        else if (amount.target == Target::amplitudePercent)
+            amplitudePercent += std::abs (amount.amount);
+    }
+    return boost + 200.0f * std::log10 (amplitudePercent / 100.0f);
+}
+
+// How much louder than full level the bank's loudest region may play: at
+// least 1.
+float bankHeadroom (const quenvar::SF2File& bank)
+{
+    float boost = 0.0f;
+    for (int preset = 0; preset < (int) bank.presets.size(); ++preset)
+        for (const auto& region : bank.regionsForPreset (preset))
+            boost = std::max (boost, regionBoostCentibels (region));
+    return std::pow (10.0f, boost / 200.0f);
+}
+
 [[noreturn]] void fail (const char* what, int channel, int frame, float value)
 {
     std::fprintf (stderr, "PlaybackFuzz: %s output at channel %d, frame %d: %g\n", what, channel, frame, (double) value);
     std::abort();
 }
 
-void checkBlock (const juce::AudioBuffer<float>& buffer, int firstFrame, int voicesHeard)
+void checkBlock (const juce::AudioBuffer<float>& buffer, int firstFrame, float loudestSample)
 {
-    const float loudestSample = loudestPerVoice * (float) std::max (voicesHeard, 1);
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel);
@@ -346,7 +384,7 @@ struct Knobs
     }
 };
 
-void play (quenvar::Instrument& instrument, const Settings& s, const std::vector<Event>& events)
+void play (quenvar::Instrument& instrument, const Settings& s, const std::vector<Event>& events, float headroom)
 {
     juce::AudioBuffer<float> buffer (2, s.blockSize);
     juce::MidiBuffer midi;
@@ -374,7 +412,7 @@ void play (quenvar::Instrument& instrument, const Settings& s, const std::vector
 
         instrument.process (buffer, midi);
         voicesHeard = std::max (voicesHeard, pool.activeVoiceCount() + pool.fadingVoiceCount());
-        checkBlock (buffer, start, voicesHeard);
+        checkBlock (buffer, start, loudestPerVoice * headroom * (float) std::max (voicesHeard, 1));
     }
 }
 } // namespace
@@ -408,6 +446,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     instrument.selectPreset (settings.preset % std::max (numPresets, 1));
 
-    play (instrument, settings, events);
+    play (instrument, settings, events, bankHeadroom (*bank));
     return 0;
 }
