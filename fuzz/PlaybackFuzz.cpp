@@ -60,7 +60,8 @@ constexpr std::array<int, 8> largeBlocks { 256, 480, 1000, 2048, 4096, 4097, 819
 class InputReader
 {
 public:
-    InputReader (const uint8_t* bytes, size_t length) : data (bytes), size (length) {}
+    InputReader (const uint8_t* bytes, size_t length) :
+        data (bytes), size (length) {}
 
     uint8_t next() noexcept { return position < size ? data[position++] : 0; }
     uint8_t peek() const noexcept { return position < size ? data[position] : 0; }
@@ -141,17 +142,20 @@ std::unique_ptr<quenvar::SampleBuffer> recording (int kind)
     switch (kind)
     {
         case 0: // a looped sine
-            sample->samples = frames (441, [] (size_t i) { return (int16_t) (20000.0 * std::sin ((double) i * 0.0628318)); });
+            sample->samples = frames (441, [] (size_t i)
+                                      { return (int16_t) (20000.0 * std::sin ((double) i * 0.0628318)); });
             sample->loopStart = 0;
             sample->loopEnd = 440;
             break;
         case 1: // a stereo saw at 48 kHz, both channels one after the other
-            sample->samples = frames (2000, [] (size_t i) { return (int16_t) ((int) (i % 100) * 600 - 30000); });
+            sample->samples = frames (2000, [] (size_t i)
+                                      { return (int16_t) ((int) (i % 100) * 600 - 30000); });
             sample->numChannels = 2;
             sample->sampleRate = 48000.0;
             break;
         case 2: // a full-scale square, looped whole, at a low rate
-            sample->samples = frames (64, [] (size_t i) { return (int16_t) (i % 16 < 8 ? 32767 : -32768); });
+            sample->samples = frames (64, [] (size_t i)
+                                      { return (int16_t) (i % 16 < 8 ? 32767 : -32768); });
             sample->sampleRate = 22050.0;
             sample->loopStart = 0;
             sample->loopEnd = 63;
@@ -160,7 +164,8 @@ std::unique_ptr<quenvar::SampleBuffer> recording (int kind)
             sample->samples = { -32768 };
             break;
         case 4: // noise at a high rate, looped in the middle
-            sample->samples = frames (4096, [] (size_t i) { return (int16_t) ((i * 2654435761u) >> 16); });
+            sample->samples = frames (4096, [] (size_t i)
+                                      { return (int16_t) ((i * 2654435761u) >> 16); });
             sample->sampleRate = 96000.0;
             sample->loopStart = 1000;
             sample->loopEnd = 3000;
@@ -264,7 +269,8 @@ struct Event
 int dataBytesOf (uint8_t status)
 {
     if (status >= 0xf0)
-        return status == 0xf2 ? 2 : (status == 0xf1 || status == 0xf3) ? 1 : 0;
+        return status == 0xf2 ? 2 : (status == 0xf1 || status == 0xf3) ? 1
+                                                                       : 0;
     const int kind = status & 0xf0;
     return (kind == 0xc0 || kind == 0xd0) ? 1 : 2;
 }

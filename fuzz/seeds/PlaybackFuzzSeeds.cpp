@@ -55,9 +55,7 @@ Bytes layeredSoundFont (bool compressed)
     Sf2Writer sf2;
     const int left = sf2.addSample (wave (400, 40), 22050, 64, 4, 360);
     const int right = sf2.addSample (wave (240, 24), 48000, 60, 30, 200);
-    const int a = sf2.addInstrument ("A", { { G::gen (38, -1200), G::gen (54, 1), G::gen (8, 3000), G::gen (9, 900) },
-                                            { G::keyRange (0, 72), G::velRange (1, 127), G::gen (51, 12), G::gen (17, -500), G::sample (left) },
-                                            { G::gen (17, 500), G::gen (36, 2000), G::gen (37, 500), G::sample (right) } });
+    const int a = sf2.addInstrument ("A", { { G::gen (38, -1200), G::gen (54, 1), G::gen (8, 3000), G::gen (9, 900) }, { G::keyRange (0, 72), G::velRange (1, 127), G::gen (51, 12), G::gen (17, -500), G::sample (left) }, { G::gen (17, 500), G::gen (36, 2000), G::gen (37, 500), G::sample (right) } });
     const int b = sf2.addInstrument ("B", { { G::gen (34, -32768), G::gen (56, 50), G::gen (57, 1), G::sample (right) } });
     sf2.addPreset ("Layer", 0, 1, { { G::gen (51, 2) }, { G::keyRange (0, 96), G::instrument (a) }, { G::instrument (b) } });
     sf2.addPreset ("Drums", 128, 0, { { G::instrument (b) } });
@@ -107,16 +105,13 @@ const Bytes streams[] = {
     { 0, 0x90, 60, 100, 0x90, 0x00, 0x80, 60, 0 },
     // A chord past any small polyphony, the sustain pedal, a release under
     // it, pitch bend, channel pressure and the pedal lifted.
-    { 0, 0x90, 48, 127, 0, 52, 90, 0, 55, 80, 0, 60, 70, 0, 64, 60, 0, 67, 50, 10, 0xb0, 64, 127,
-      20, 0x80, 48, 0, 20, 0xe0, 0, 127, 20, 0x7f, 0, 50, 0xd0, 100, 0x81, 0x00, 0xb0, 64, 0, 0x81, 0x00, 0xb0, 123, 0 },
+    { 0, 0x90, 48, 127, 0, 52, 90, 0, 55, 80, 0, 60, 70, 0, 64, 60, 0, 67, 50, 10, 0xb0, 64, 127, 20, 0x80, 48, 0, 20, 0xe0, 0, 127, 20, 0x7f, 0, 50, 0xd0, 100, 0x81, 0x00, 0xb0, 64, 0, 0x81, 0x00, 0xb0, 123, 0 },
     // Bank select and program changes between notes, on the drum channel
     // too, with all sound off at the end.
-    { 0, 0xb0, 0, 1, 0, 0xc0, 1, 0, 0x90, 62, 100, 0x40, 0x00, 0xb0, 0, 0, 0, 0xc0, 0, 0, 0x99, 36, 127,
-      0x40, 0x00, 0xc0, 2, 0, 0x90, 70, 64, 0x40, 0x00, 0xb0, 120, 0 },
+    { 0, 0xb0, 0, 1, 0, 0xc0, 1, 0, 0x90, 62, 100, 0x40, 0x00, 0xb0, 0, 0, 0, 0xc0, 0, 0, 0x99, 36, 127, 0x40, 0x00, 0xc0, 2, 0, 0x90, 70, 64, 0x40, 0x00, 0xb0, 120, 0 },
     // Controllers moving under held notes, key switches, velocity 0 as a
     // note off, short messages and system bytes.
-    { 0, 0xb0, 1, 127, 0, 0x90, 24, 100, 0, 60, 1, 1, 72, 127, 5, 0xb0, 1, 0, 5, 7, 0, 5, 10, 127, 5, 11, 0,
-      3, 0xa0, 60, 127, 3, 0xf8, 3, 0xfe, 3, 0x90, 60, 0, 3, 0xe0, 0x7f, 3, 0x90, 72, 0x40, 0x00, 0xb0, 121, 0 },
+    { 0, 0xb0, 1, 127, 0, 0x90, 24, 100, 0, 60, 1, 1, 72, 127, 5, 0xb0, 1, 0, 5, 7, 0, 5, 10, 127, 5, 11, 0, 3, 0xa0, 60, 127, 3, 0xf8, 3, 0xfe, 3, 0x90, 60, 0, 3, 0xe0, 0x7f, 3, 0x90, 72, 0x40, 0x00, 0xb0, 121, 0 },
 };
 
 struct Render
@@ -134,8 +129,7 @@ const Render renders[] = {
 
 Bytes input (const Render& render, bool sfz, const Bytes& bank, const Bytes& stream)
 {
-    Bytes bytes { render.blockSize, render.rateAndInterpolation, render.polyphony, render.preset, (uint8_t) (sfz ? 1 : 0),
-                  0x40, 0x20, 0x50, 0xb0, 0x80, 0x40, 0 };
+    Bytes bytes { render.blockSize, render.rateAndInterpolation, render.polyphony, render.preset, (uint8_t) (sfz ? 1 : 0), 0x40, 0x20, 0x50, 0xb0, 0x80, 0x40, 0 };
     bytes.push_back ((uint8_t) (bank.size() & 0xff));
     bytes.push_back ((uint8_t) (bank.size() >> 8));
     bytes.insert (bytes.end(), bank.begin(), bank.end());
@@ -174,8 +168,7 @@ int main (int argc, char** argv)
     for (const auto& [name, bank] : banks)
         for (size_t s = 0; s < std::size (streams); ++s)
             for (size_t r = 0; r < std::size (renders); ++r)
-                ok = write (folder, name + "-" + juce::String ((int) s) + "-" + juce::String ((int) r),
-                            input (renders[r], bank.first, bank.second, streams[s]))
+                ok = write (folder, name + "-" + juce::String ((int) s) + "-" + juce::String ((int) r), input (renders[r], bank.first, bank.second, streams[s]))
                      && ok;
     return ok ? 0 : 1;
 }
