@@ -32,8 +32,19 @@ struct ControlMath
         return (low + high * (y4 * y4)) * powerOfTwo ((int32_t) whole);
     }
 
-    // 10^(decibels / 20).
-    static double decibelsToGain (double decibels) noexcept { return exp2 (decibels * (3.321928094887362 / 20.0)); }
+    // The most one level in a voice may raise a recording. Banks ask for far
+    // less (a SoundFont's attenuation only lowers, an SFZ volume tops out at
+    // a few decibels), but a damaged or mistyped one can ask for anything:
+    // past about 770 dB a float gain is infinite, and infinity times a
+    // silent sample is NaN, which the room then keeps for good. Held here,
+    // every gain stays finite.
+    static constexpr double largestGainDecibels = 120.0;
+
+    // 10^(decibels / 20), at most largestGainDecibels.
+    static double decibelsToGain (double decibels) noexcept
+    {
+        return exp2 (std::min (decibels, largestGainDecibels) * (3.321928094887362 / 20.0));
+    }
 
     struct SineCosine
     {

@@ -156,7 +156,7 @@ ControllerEffect controllerEffect (const Region& region, const ChannelState& cha
         }
     }
     if (decibels != 0.0f)
-        effect.gain *= std::pow (10.0f, decibels / 20.0f);
+        effect.gain *= std::pow (10.0f, std::min (decibels, (float) ControlMath::largestGainDecibels) / 20.0f);
     return effect;
 }
 } // namespace
@@ -268,7 +268,7 @@ void OrchestraVoice::prepareGains (const Region& chosen, float velocity) noexcep
     playing.velocityGain = std::pow (std::clamp (velocity, 0.0f, 1.0f), velocityCurve);
 
     const double attenuationDb = -chosen.attenuation / 10.0;
-    playing.regionGain = attenuationDb > -100.0 ? (float) std::pow (10.0, attenuationDb / 20.0) : 0.0f;
+    playing.regionGain = attenuationDb > -100.0 ? (float) std::pow (10.0, std::min (attenuationDb, ControlMath::largestGainDecibels) / 20.0) : 0.0f;
 
     // A channel of a stereo recording sits at its own side first; the
     // region's pan then places the recording as a whole. A mono region's

@@ -1,5 +1,7 @@
 #include "VoiceEnvelope.h"
 
+#include "ControlMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,7 @@ namespace
 // 10^(dB / 20), or exactly 0 at and below the floor.
 float decibelsToGain (double decibels, double floor) noexcept
 {
-    return decibels > floor ? (float) std::pow (10.0, decibels / 20.0) : 0.0f;
+    return decibels > floor ? (float) std::pow (10.0, std::min (decibels, ControlMath::largestGainDecibels) / 20.0) : 0.0f;
 }
 
 // The per-sample multiplier that takes a level down by the given ratio over

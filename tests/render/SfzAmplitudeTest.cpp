@@ -145,3 +145,30 @@ TEST (SfzAmplitude, DelayAndRandomAmountsStayWithinTheirRanges)
     EXPECT_LE (loudest, decibels (6.0) + 0.02);
     EXPECT_GT (loudest / quietest, decibels (2.0)) << "the level varies";
 }
+
+// A bank can ask for any gain (a typo, a damaged file): past about 770 dB a
+// float gain is infinite and a silent sample times it is NaN, which the room
+// would keep sounding after the note and after a change to a sane
+// instrument. Whatever a bank asks, every sample stays finite.
+TEST (SfzAmplitude, AbsurdGainsStayFinite)
+{
+    const char* regions[] = {
+        "<region> sample=a.wav volume=771\n",
+        "<region> sample=a.wav volume=2000 amplitude=100\n",
+        "<region> sample=a.wav volume=400 volume_oncc7=1000\n",
+        "<region> sample=a.wav ampeg_sustain=100 ampeg_attack=0.001 volume=900 ampeg_release=0.01\n",
+    };
+    for (const auto* region : regions)
+    {
+        SfzRig sfz;
+        sfz.tone ("a", 220);
+        sfz.load (region);
+        const auto sound = sfz.play (samplesAt48k (0.3), { { keyOn (60, 100), 0 }, { keyOff (60), samplesAt48k (0.1) } });
+
+        bool finite = true;
+        for (int channel = 0; channel < sound.getNumChannels(); ++channel)
+            for (int i = 0; i < sound.getNumSamples(); ++i)
+                finite = finite && std::isfinite (sound.getSample (channel, i));
+        EXPECT_TRUE (finite) << region;
+    }
+}

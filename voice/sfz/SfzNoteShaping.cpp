@@ -1,5 +1,6 @@
 #include "voice/sfz/SfzNoteShaping.h"
 
+#include "voice/ControlMath.h"
 #include "voice/RegionChoice.h"
 #include "banks/model/SfzCurves.h"
 
@@ -12,7 +13,7 @@ namespace
 {
 float decibelsToGain (float decibels) noexcept
 {
-    return std::pow (10.0f, decibels / 20.0f);
+    return std::pow (10.0f, std::min (decibels, (float) ControlMath::largestGainDecibels) / 20.0f);
 }
 
 float curveAt (const std::vector<std::pair<uint8_t, float>>& points, int velocity) noexcept
