@@ -3,10 +3,10 @@
 // lengths one byte off both ways) and files that reach the rest of the
 // reader: running status, SysEx, tempo changes, an SMPTE time division and
 // a track cut short by the end of the file.
+#include "SeedFolder.h"
 #include "support/DamagedMidi.h"
 #include "support/MidiFileWriter.h"
 
-#include <iostream>
 
 using namespace quenvar::test;
 
@@ -46,15 +46,9 @@ juce::MemoryBlock smpte()
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: " << argv[0] << " <corpus folder>\n";
-        return 2;
-    }
-
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
+    juce::File folder;
+    if (const int failed = openSeedFolder (argc, argv, folder))
+        return failed;
 
     bool ok = true;
     for (const auto& damaged : damagedMidiCases())

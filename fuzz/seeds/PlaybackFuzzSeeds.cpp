@@ -6,9 +6,9 @@
 // polyphony, pedals, pitch bend, pressure, program and bank changes, all
 // notes off, short and running-status messages), each at a few block sizes,
 // rates and interpolations. The layout of an input is PlaybackFuzz.cpp's.
+#include "SeedFolder.h"
 #include "support/Sf2Writer.h"
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -145,15 +145,9 @@ bool write (const juce::File& folder, const juce::String& name, const Bytes& byt
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: " << argv[0] << " <corpus folder>\n";
-        return 2;
-    }
-
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
+    juce::File folder;
+    if (const int failed = quenvar::test::openSeedFolder (argc, argv, folder))
+        return failed;
 
     std::vector<std::pair<juce::String, std::pair<bool, Bytes>>> banks {
         { "sf2-simple", { false, simpleSoundFont() } },

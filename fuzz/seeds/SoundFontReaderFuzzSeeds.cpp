@@ -4,10 +4,10 @@
 // Ogg Vorbis samples, 24-bit samples), and damaged versions of the newer
 // chunks: modulator lists cut mid-record, a low-byte chunk of the wrong size,
 // compressed samples whose streams are junk.
+#include "SeedFolder.h"
 #include "support/Sf2Writer.h"
 
 #include <algorithm>
-#include <iostream>
 
 using quenvar::test::Sf2Writer;
 
@@ -71,15 +71,9 @@ bool write (const juce::File& folder, const char* name, const Sf2Writer& sf2)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: " << argv[0] << " <corpus folder>\n";
-        return 2;
-    }
-
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
+    juce::File folder;
+    if (const int failed = quenvar::test::openSeedFolder (argc, argv, folder))
+        return failed;
 
     auto oddChunk = simple();
     oddChunk.extraPdtaChunks.push_back ({ "xtra", juce::MemoryBlock ("abc", 3) });
