@@ -171,9 +171,7 @@ int main (int argc, char** argv)
             SongFigures figures;
             if (! measureSong (render, extra, bank, song, work, figures))
                 continue;
-            std::printf ("| %s | %s | %.1f | %.1f / %.1f | %.2f / %.2f | %s |\n", bank.getFileNameWithoutExtension().toRawUTF8(),
-                         song.getFileNameWithoutExtension().toRawUTF8(), figures.distanceDb, figures.ourRmsDb, figures.theirRmsDb,
-                         figures.ourPeak, figures.theirPeak, figures.limiter.toRawUTF8());
+            std::printf ("| %s | %s | %.1f | %.1f / %.1f | %.2f / %.2f | %s |\n", bank.getFileNameWithoutExtension().toRawUTF8(), song.getFileNameWithoutExtension().toRawUTF8(), figures.distanceDb, figures.ourRmsDb, figures.theirRmsDb, figures.ourPeak, figures.theirPeak, figures.limiter.toRawUTF8());
             std::fflush (stdout);
         }
     work.deleteRecursively();

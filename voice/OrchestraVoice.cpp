@@ -249,6 +249,7 @@ void OrchestraVoice::startNote (int midiChannel, int midiNoteNumber, float veloc
     playing.passesLeft = sfzStart.passes;
     playing.startDelaySamples = sfzStart.delaySamples;
     playing.extraCents = sfzStart.cents;
+    playing.glide.stop();
     playing.modulation.start (region, key, midiVelocity, playing.channel, envelopeRate());
 
     playing.controllerGain.prepare (envelopeRate());
@@ -368,7 +369,12 @@ void OrchestraVoice::updatePitchRatio() noexcept
 
 double OrchestraVoice::updateControl (int numSamples) noexcept
 {
-    return playing.pitchRatio * playing.modulation.nextControlBlock (numSamples);
+    return playing.pitchRatio * playing.modulation.nextControlBlock (numSamples) * playing.glide.next (numSamples);
+}
+
+void OrchestraVoice::glideFrom (double cents, double seconds) noexcept
+{
+    playing.glide.start (cents, seconds * envelopeRate());
 }
 
 void OrchestraVoice::stopNote (bool allowTailOff) noexcept
@@ -541,7 +547,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
     // The recording is read a short run at a time into a buffer on the
     // stack, then filtered, shaped and added. While the pitch, filter or
     // volume moves within the note, a run is one control block.
-    const bool moving = modulation.isMoving();
+    const bool moving = modulation.isMoving() || playing.glide.isGliding();
     const int length = moving ? VoiceShaping::controlBlock : runLength;
     if (! moving)
         modulation.skip (numSamples);
@@ -569,7 +575,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
         // block up. The filter keeps this block's response until told.
         const int following = std::min (length, numSamples - done - wanted);
         controlled = moving && following > 0 && got == wanted && playing.passesLeft <= 1;
-        const double nextStep = controlled ? playing.pitchRatio * modulation.nextControlBlock (following, true) : step;
+        const double nextStep = controlled ? playing.pitchRatio * modulation.nextControlBlock (following, true) * playing.glide.next (following) : step;
 
         modulation.filterRun (run, got);
         const bool sounding = mixRun (run, got, volume, left + done, right != nullptr ? right + done : nullptr);

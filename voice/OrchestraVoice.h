@@ -6,6 +6,7 @@
 #include "Interpolation.h"
 #include "NoteHold.h"
 #include "voice/sfz/SfzNoteShaping.h"
+#include "PortamentoGlide.h"
 #include "VoiceEnvelope.h"
 #include "voice/VoiceShaping.h"
 #include "banks/model/SF2File.h"
@@ -57,6 +58,10 @@ public:
     // does not hold it, the sustain pedal does when it is down. The wheel
     // position (0..16383) bends it while no channel state is followed.
     void startNote (int midiChannel, int midiNoteNumber, float velocity, bool sustainPedalDown, int pitchWheelPosition) noexcept;
+
+    // The note just started glides onto its pitch from `cents` away over
+    // `seconds` (portamento); nothing when either is 0.
+    void glideFrom (double cents, double seconds) noexcept;
 
     // Ends the note: with tail-off its release starts (a one-shot plays
     // on to its end), without the voice is silent and free at once.
@@ -186,6 +191,7 @@ private:
         double extraCents = 0.0; // a random pitch drawn at note-on
         VoiceEnvelope envelope;
         VoiceShaping modulation;
+        PortamentoGlide glide;
     };
 
     const std::atomic<float>* attackScale;

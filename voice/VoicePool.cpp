@@ -162,6 +162,9 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity) noe
         }
     }
 
+    const auto* state = channelStates != nullptr ? &channelStates->channel (midiChannel) : nullptr;
+    const int glideFrom = portamento.noteOn (midiChannel, midiNoteNumber, state);
+
     auto layers = chooseRegions (regions, midiNoteNumber, midiVel, rules.reachBeyondEdges);
     if (channelStates != nullptr)
         keepLayersInControllerRange (layers, channelStates->channel (midiChannel));
@@ -176,7 +179,7 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity) noe
         sfzState.keyDown (midiChannel, midiNoteNumber, midiVel);
     }
 
-    startLayers (layers, { bank, midiChannel, midiNoteNumber, velocity, false });
+    startLayers (layers, { bank, midiChannel, midiNoteNumber, velocity, false, glideFrom });
 }
 
 // A note still ringing on the key (held by a pedal, or in its release) is
@@ -194,6 +197,7 @@ void VoicePool::noteOff (int midiChannel, int midiNoteNumber, bool allowTailOff)
 {
     const juce::ScopedLock sl (lock);
 
+    portamento.noteOff (midiChannel, midiNoteNumber);
     for (auto& voice : voices)
     {
         auto& hold = voice->hold();
@@ -245,8 +249,12 @@ void VoicePool::handleController (int midiChannel, int controllerNumber, int con
 {
     const juce::ScopedLock sl (lock);
 
+    if (controllerNumber == 84)
+        portamento.controlKey (midiChannel, controllerValue);
+
     if (controllerNumber == 121)
     {
+        portamento.reset (midiChannel);
         handleSustainPedal (midiChannel, false);
         handleSostenutoPedal (midiChannel, false);
     }
@@ -382,6 +390,8 @@ void VoicePool::startLayers (NoteLayers& layers, const NoteStart& start)
         const auto sfzStart = sfz ? sfzNoteStart (layers, i, start, draws.data()) : SfzNoteStart {};
         voice->assign (*layer.region, *layer.pitch, start.bank, serial, channel, sfzStart);
         startVoice (*voice, start.channel, start.note, start.velocity);
+        if (start.glideFromKey != PortamentoKeys::noKey && channel != nullptr)
+            startGlide (*voice, *layer.pitch, start, *channel);
 
         if (start.releaseTrigger)
         {
@@ -400,6 +410,16 @@ void VoicePool::startVoice (OrchestraVoice& voice, int midiChannel, int midiNote
 {
     const auto index = channelIndex (midiChannel);
     voice.startNote (midiChannel, midiNoteNumber, velocity, sustainPedals[index].holdsNewNotes, lastPitchWheelValues[index]);
+}
+
+// The glide covers the distance between the two keys' pitches as the
+// region tunes its keys: none for a region that plays every key alike.
+void VoicePool::startGlide (OrchestraVoice& voice, const Region& pitchSource, const NoteStart& start, const ChannelState& channel) noexcept
+{
+    if (pitchSource.synthesis.fixedKey >= 0)
+        return;
+    const double cents = (start.glideFromKey - start.note) * (double) pitchSource.keytrack;
+    voice.glideFrom (cents, PortamentoKeys::glideSeconds (channel));
 }
 
 // The two sides of a stereo recording share their random draws.

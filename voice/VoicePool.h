@@ -2,6 +2,7 @@
 
 #include "voice/MidiChannels.h"
 #include "OrchestraVoice.h"
+#include "PortamentoKeys.h"
 #include "RegionChoice.h"
 #include "voice/sfz/SfzConditions.h"
 #include "voice/sfz/SfzNoteShaping.h"
@@ -137,6 +138,7 @@ private:
         int note;
         float velocity; // 0..1
         bool releaseTrigger;
+        int glideFromKey = PortamentoKeys::noKey;
     };
 
     // A channel's sustain pedal.
@@ -154,6 +156,7 @@ private:
 
     void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
     void startVoice (OrchestraVoice& voice, int midiChannel, int midiNoteNumber, float velocity) noexcept;
+    static void startGlide (OrchestraVoice& voice, const Region& pitchSource, const NoteStart& start, const ChannelState& channel) noexcept;
     void startLayers (NoteLayers& layers, const NoteStart& start);
     SfzNoteStart sfzNoteStart (const NoteLayers& layers, int index, const NoteStart& start, SfzNoteDraws* draws);
     void triggerReleaseRegions (int midiChannel, int midiNoteNumber, SfzNoteMoment::Kind kind, bool sustained);
@@ -184,6 +187,7 @@ private:
     double sampleRate = 0.0;
     uint64_t lastNoteSerial = 0;
     SfzPlayState sfzState;
+    PortamentoKeys portamento;
     std::array<SustainPedal, 16> sustainPedals {};
     std::array<bool, 16> sostenutoDown {};
     std::array<int, 16> lastPitchWheelValues;
