@@ -87,8 +87,17 @@ void ChannelState::resetToPowerOn() noexcept
     registered[coarseTuning].store (centre14, relaxed);
     nrpnNumber.store (noParameter, relaxed);
     nrpnValue.store (0, relaxed);
+    for (auto& cents : octaveTuning)
+        cents.store (0.0f, relaxed);
 
     resetAllControllers();
+}
+
+void ChannelState::setOctaveTuning (const std::array<float, 12>& cents) noexcept
+{
+    for (size_t i = 0; i < cents.size(); ++i)
+        octaveTuning[i].store (cents[i], relaxed);
+    changed();
 }
 
 void ChannelState::resetAllControllers() noexcept

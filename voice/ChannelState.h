@@ -69,6 +69,12 @@ public:
     // The wheel over its range plus both tunings, in cents.
     double pitchOffsetCents() const noexcept;
 
+    // Scale/octave tuning: an offset in cents for each pitch class (C = 0),
+    // the same in every octave; 0 until a tuning message sets it. Only a
+    // power-on reset clears it.
+    void setOctaveTuning (const std::array<float, 12>& cents) noexcept;
+    float octaveTuningCents (int key) const noexcept { return octaveTuning[(size_t) (((key % 12) + 12) % 12)].load (relaxed); }
+
     // The last non-registered parameter that data entry set, and its 14-bit
     // value; noParameter before any.
     int lastNrpnNumber() const noexcept { return nrpnNumber.load (relaxed); }
@@ -111,6 +117,7 @@ private:
     std::array<std::atomic<int16_t>, 3> registered;
     std::atomic<int> nrpnNumber { noParameter };
     std::atomic<int> nrpnValue { 0 };
+    std::array<std::atomic<float>, 12> octaveTuning;
     std::atomic<uint32_t> changes { 0 };
 };
 } // namespace quenvar

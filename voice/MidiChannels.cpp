@@ -1,11 +1,19 @@
 #include "voice/MidiChannels.h"
 
+#include "OctaveTuningMessage.h"
+
 namespace quenvar
 {
 void MidiChannels::handle (const uint8_t* data, int numBytes) noexcept
 {
     if (data == nullptr || numBytes < 2)
         return;
+
+    if (data[0] == 0xf0)
+    {
+        followSysEx (data, numBytes);
+        return;
+    }
 
     auto& state = channels[(size_t) (data[0] & 0x0f)];
     const int first = data[1] & 0x7f;
@@ -31,6 +39,16 @@ void MidiChannels::handle (const uint8_t* data, int numBytes) noexcept
         default:
             break;
     }
+}
+
+void MidiChannels::followSysEx (const uint8_t* data, int numBytes) noexcept
+{
+    OctaveTuningMessage tuning;
+    if (! OctaveTuningMessage::read (data, numBytes, tuning))
+        return;
+    for (size_t channel = 0; channel < channels.size(); ++channel)
+        if ((tuning.channels >> channel) & 1)
+            channels[channel].setOctaveTuning (tuning.cents);
 }
 
 void MidiChannels::resetToPowerOn() noexcept

@@ -15,8 +15,9 @@ class MidiChannels
 {
 public:
     // Follows one raw MIDI message: controllers (including RPN/NRPN and
-    // reset all controllers), pitch wheel, channel and polyphonic pressure.
-    // Anything else, and anything too short, is passed over.
+    // reset all controllers), pitch wheel, channel and polyphonic pressure,
+    // and the scale/octave tuning SysEx. Anything else, and anything too
+    // short, is passed over.
     void handle (const uint8_t* data, int numBytes) noexcept;
 
     // Channels are numbered 1 to 16, as juce::MidiMessage numbers them;
@@ -27,6 +28,8 @@ public:
     void resetToPowerOn() noexcept;
 
 private:
+    void followSysEx (const uint8_t* data, int numBytes) noexcept;
+
     static size_t index (int midiChannel) noexcept
     {
         return (size_t) (midiChannel < 1 ? 0 : (midiChannel > 16 ? 15 : midiChannel - 1));

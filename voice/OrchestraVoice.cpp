@@ -362,9 +362,21 @@ void OrchestraVoice::updatePitchRatio() noexcept
                              + r.fineTune / 100.0
                              + r.pitchCorrection / 100.0
                              + playing.extraCents / 100.0
+                             + octaveTuningCents (key, r) / 100.0
                              + transpose->load();
 
     playing.pitchRatio = ControlMath::exp2 (semitones / 12.0) * r.sampleRate / pitchRate();
+}
+
+// A tuned key sounds its class's offset, scaled as the region scales its
+// keys around the root (so a region that plays every key alike takes the
+// root's), as FluidSynth tunes a voice.
+double OrchestraVoice::octaveTuningCents (int key, const Region& pitchSource) const noexcept
+{
+    if (playing.channel == nullptr)
+        return 0.0;
+    const double root = playing.channel->octaveTuningCents (pitchSource.rootKey);
+    return root + (double) pitchSource.keytrack / 100.0 * (playing.channel->octaveTuningCents (key) - root);
 }
 
 double OrchestraVoice::updateControl (int numSamples) noexcept

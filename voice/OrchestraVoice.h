@@ -5,11 +5,11 @@
 #include "GainRamp.h"
 #include "Interpolation.h"
 #include "NoteHold.h"
-#include "voice/sfz/SfzNoteShaping.h"
 #include "PortamentoGlide.h"
 #include "VoiceEnvelope.h"
-#include "voice/VoiceShaping.h"
 #include "banks/model/SF2File.h"
+#include "voice/VoiceShaping.h"
+#include "voice/sfz/SfzNoteShaping.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -130,6 +130,7 @@ private:
 
     void prepareGains (const Region& chosen, float velocity) noexcept;
     void updatePitchRatio() noexcept;
+    double octaveTuningCents (int key, const Region& pitchSource) const noexcept;
     void followChannel() noexcept;
     // Follows the channel if a message has reached it since the last time.
     void followChannelChanges() noexcept;

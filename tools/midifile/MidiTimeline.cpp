@@ -17,8 +17,8 @@ constexpr double maxSamplePosition = 9007199254740992.0; // 2^53
 bool isPlayable (const juce::MidiMessage& message)
 {
     // Meta events (tempo, names, end of track) have done their work once the
-    // times are in seconds; SysEx means nothing to the instrument.
-    return ! message.isMetaEvent() && ! message.isSysEx();
+    // times are in seconds; SysEx (resets, tunings) reaches the instrument.
+    return ! message.isMetaEvent();
 }
 
 bool readWithJuce (const void* data, size_t size, juce::MidiFile& midi, int& fileType)
@@ -84,8 +84,8 @@ void collectEvents (const juce::MidiFile& midi, double sampleRate, MidiTimeline&
 
     // Stable, so that within one sample a track's note-off still comes before
     // its next note-on, and earlier tracks come first.
-    std::stable_sort (timeline.events.begin(), timeline.events.end(),
-                      [] (const TimedEvent& a, const TimedEvent& b) { return a.samplePosition < b.samplePosition; });
+    std::stable_sort (timeline.events.begin(), timeline.events.end(), [] (const TimedEvent& a, const TimedEvent& b)
+                      { return a.samplePosition < b.samplePosition; });
 
     timeline.lengthInSamples = timeline.events.empty() ? 0 : timeline.events.back().samplePosition;
 }
