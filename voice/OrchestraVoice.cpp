@@ -250,8 +250,6 @@ void OrchestraVoice::startNote (int midiChannel, int midiNoteNumber, float veloc
     playing.startDelaySamples = sfzStart.delaySamples;
     playing.extraCents = sfzStart.cents;
     playing.modulation.start (region, key, midiVelocity, playing.channel, envelopeRate());
-    if (playing.modulation.replacesWheel())
-        playing.pitchWheelSemitones = 0.0f;
 
     playing.controllerGain.prepare (envelopeRate());
     playing.controllerGain.reset (controllerGainTarget());
@@ -413,7 +411,7 @@ void OrchestraVoice::pitchWheelMoved (int newPitchWheelValue) noexcept
 {
     // A voice that follows its channel reads the wheel with the bend range
     // and tunings at its next block instead.
-    if (playing.channel != nullptr || playing.modulation.replacesWheel())
+    if (playing.channel != nullptr)
         return;
     playing.pitchWheelSemitones = wheelToSemitones (newPitchWheelValue);
     updatePitchRatio();
