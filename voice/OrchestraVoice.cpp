@@ -338,8 +338,7 @@ void OrchestraVoice::followChannel() noexcept
     {
         // The bank's own wheel modulator bends the note; the channel's
         // tunings still apply.
-        cents = pitchOffsetCents (ChannelState::wheelCentre, channel->pitchBendRangeCents(), channel->fineTuningCents(),
-                                  channel->coarseTuningSemitones());
+        cents = pitchOffsetCents (ChannelState::wheelCentre, channel->pitchBendRangeCents(), channel->fineTuningCents(), channel->coarseTuningSemitones());
     }
     else
     {

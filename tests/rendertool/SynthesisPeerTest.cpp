@@ -106,7 +106,7 @@ struct SynthesisPeer : RenderTool
         auto frames = framesOf (bank.source);
         const auto length = (uint32_t) frames.size();
         const int sample = extras.stereo ? sf2.addStereoSample (frames, frames, rate, 69, 0, length)
-                                       : sf2.addSample (std::move (frames), rate, 69, 0, length);
+                                         : sf2.addSample (std::move (frames), rate, 69, 0, length);
         std::vector<W::Zone> zones;
         if (! bank.instrumentGlobal.empty())
             zones.push_back (bank.instrumentGlobal);
@@ -659,7 +659,6 @@ TEST_F (SynthesisPeer, PitchGeneratorsAndFixedKeyAndVelocityAsFluidSynthReadsThe
             EXPECT_GT (level - plainLevel, 1.0) << "a fixed velocity of 127 plays louder than the note's 30 would";
     }
 }
-
 
 // A bank's own pitch wheel modulator (the wheel times its sensitivity to
 // fine tune) bends the note in the default's place, at both levels: removed,

@@ -269,10 +269,12 @@ TEST (SoundFontSynthesis, SwitchedVelocityToCutoffIsLeftOutAtEveryLevel)
         Levels levels;
         std::vector<Modulator> played; // beside the defaults
     };
-    auto at = [] (int level, std::vector<Modulator> mods)
+    // The four places a zone's modulators may sit, by number.
+    std::vector<Modulator> Levels::*const places[] = { &Levels::instrumentZoneMods, &Levels::instrumentGlobalMods, &Levels::presetZoneMods, &Levels::presetGlobalMods };
+    auto at = [&places] (int place, std::vector<Modulator> mods)
     {
         Levels levels;
-        (level == 0 ? levels.instrumentZoneMods : level == 1 ? levels.instrumentGlobalMods : level == 2 ? levels.presetZoneMods : levels.presetGlobalMods) = std::move (mods);
+        levels.*places[place] = std::move (mods);
         return levels;
     };
     const Case cases[] = {

@@ -1,6 +1,6 @@
-#include "measure/SoundMeasure.h"
 #include "VoiceRig.h"
 #include "banks/sf2/Sf2Modulators.h"
+#include "measure/SoundMeasure.h"
 #include "voice/MidiChannels.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +117,8 @@ TEST (VoicePitch, BanksOwnWheelModulatorBendsInsteadOfTheBendRange)
 
     for (const auto& c : cases)
     {
-        VoiceRig rig (sineBank ([&c] (Region& r) { play (r, c.modulators); }));
+        VoiceRig rig (sineBank ([&c] (Region& r)
+                                { play (r, c.modulators); }));
         MidiChannels states;
         rig.synth.followChannels (states);
         rig.pitchWheel (c.wheel);
