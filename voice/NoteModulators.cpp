@@ -64,13 +64,15 @@ bool destinationOf (uint16_t generator, Destination& out) noexcept
     }
 }
 
+constexpr uint16_t volumeSource = 0x0587, expressionSource = 0x058b, panSource = 0x028a, wheelSource = 0x020e;
+
 // The default modulator the controller path stands in for, that this one
 // is the same modulator as; null when there is none.
 const Modulator* controllerPathDefault (const Modulator& m) noexcept
 {
-    constexpr uint16_t volume = 0x0587, expression = 0x058b, pan = 0x028a, wheel = 0x020e;
     for (const auto& d : defaultModulators())
-        if ((d.source == volume || d.source == expression || d.source == pan || d.source == wheel) && d.sameAs (m))
+        if ((d.source == volumeSource || d.source == expressionSource || d.source == panSource || d.source == wheelSource)
+            && d.sameAs (m))
             return &d;
     return nullptr;
 }
@@ -85,6 +87,7 @@ void NoteModulators::start (const ModulatorRun& run, const ModulatorInputs& atNo
 {
     numLive = 0;
     liveTargets = 0;
+    wheelReplaced = panControllerReplaced = false;
     fixedSums.fill (0.0f);
 
     auto powerOn = ModulatorInputs::of (nullptr, atNoteOn.key, atNoteOn.velocity);
@@ -99,6 +102,13 @@ void NoteModulators::start (const ModulatorRun& run, const ModulatorInputs& atNo
         if (standIn != nullptr && standIn->amount == m.amount && standIn->transform == m.transform)
             continue;
 
+        // The bank's own wheel or pan modulator plays in full in the place
+        // of the controller path's.
+        const bool replacesWheel = standIn != nullptr && standIn->source == wheelSource;
+        const bool replacesPan = standIn != nullptr && standIn->source == panSource;
+        if (replacesWheel || replacesPan)
+            standIn = nullptr;
+
         const bool fixed = ! ModulatorEvaluator::readsChannel (m.source) && ! ModulatorEvaluator::readsChannel (m.amountSource);
         if (fixed && standIn == nullptr)
         {
@@ -108,6 +118,8 @@ void NoteModulators::start (const ModulatorRun& run, const ModulatorInputs& atNo
         if (numLive >= maxLive)
             continue;
 
+        wheelReplaced = wheelReplaced || replacesWheel;
+        panControllerReplaced = panControllerReplaced || replacesPan;
         auto& entry = live[(std::size_t) numLive++];
         entry = {};
         entry.modulator = m;

@@ -37,11 +37,17 @@ enum class ModulationTarget : uint8_t
 // The channel's volume (CC7) and expression (CC11), its pan (CC10) and the
 // pitch wheel reach every note through the voice's controller path already,
 // with the curves the instrument uses for every bank. The standard's default
-// modulators for these four are therefore not applied again. A bank that
-// overrides one of them with its own amount gets the difference between its
-// modulator and the default, measured from the controller's power-on value:
-// the controller path keeps the level a note starts at, and the bank's
-// amount decides how far the controller then moves it.
+// modulators for these four are therefore not applied again.
+//
+// A bank's own pan or pitch wheel modulator, the same modulator as the
+// default with another amount, takes that default's place: the voice then
+// leaves the controller path's pan or bend out and the bank's modulator
+// plays in full, so an amount of 0 turns the controller off and a negative
+// one turns it round, as FluidSynth plays such banks. A bank's own volume
+// or expression amount instead adds the difference between its modulator
+// and the default, measured from the controller's power-on value: the
+// controller path keeps the level a note starts at, and the bank's amount
+// decides how far the controller then moves it.
 class NoteModulators
 {
 public:
@@ -60,6 +66,11 @@ public:
     bool drivesLive (ModulationTarget target) const noexcept { return (liveTargets & bit (target)) != 0; }
 
     int liveCount() const noexcept { return numLive; }
+
+    // Whether a bank's own modulator took the place of the controller
+    // path's pitch wheel bend, or of its pan controller.
+    bool replacesWheel() const noexcept { return wheelReplaced; }
+    bool replacesPanController() const noexcept { return panControllerReplaced; }
 
 private:
     static uint32_t bit (ModulationTarget target) noexcept { return 1u << (unsigned) target; }
@@ -83,6 +94,7 @@ private:
     std::array<Live, maxLive> live {};
     int numLive = 0;
     uint32_t liveTargets = 0;
+    bool wheelReplaced = false, panControllerReplaced = false;
     std::array<float, (std::size_t) ModulationTarget::count> fixedSums {};
     std::array<float, (std::size_t) ModulationTarget::count> sums {};
 };

@@ -322,9 +322,10 @@ void OrchestraVoice::followChannel() noexcept
     if (r.controllers().numControllerAmounts > 0)
         effect = controllerEffect (r, *channel);
 
-    // The pan controller turns the region's place by up to a full side.
-    placePan (playing.regionPan + effect.pan + playing.modulation.panOffset()
-              + 50.0f * controllerPanPosition (channel->controller (10)));
+    // The pan controller turns the region's place by up to a full side,
+    // unless the bank's own pan modulator does it instead.
+    const float panController = playing.modulation.replacesPanController() ? 0.0f : 50.0f * controllerPanPosition (channel->controller (10));
+    placePan (playing.regionPan + effect.pan + playing.modulation.panOffset() + panController);
 
     double cents = 0.0;
     if (playing.bank != nullptr && playing.bank->noteRules.regionBendRange)
@@ -333,6 +334,12 @@ void OrchestraVoice::followChannel() noexcept
         const double wheel = (channel->pitchWheel() - ChannelState::wheelCentre) / 8192.0;
         cents = wheel * (wheel >= 0.0 ? r.controllers().bendUpCents : -r.controllers().bendDownCents) + channel->fineTuningCents()
                 + 100.0 * channel->coarseTuningSemitones();
+    }
+    else if (playing.modulation.replacesWheel())
+    {
+        // The bank's own wheel modulator bends the note; the channel's
+        // tunings still apply.
+        cents = pitchOffsetCents (ChannelState::wheelCentre, channel->pitchBendRangeCents(), channel->fineTuningCents(), channel->coarseTuningSemitones());
     }
     else
     {

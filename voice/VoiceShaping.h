@@ -41,6 +41,11 @@ public:
     float gain() const noexcept { return attenuationGain; }
     float panOffset() const noexcept { return modulators.offset (ModulationTarget::pan); }
 
+    // Whether the bank's own modulators play the pitch wheel or the pan
+    // controller in the place of the voice's controller path.
+    bool replacesWheel() const noexcept { return modulators.replacesWheel(); }
+    bool replacesPanController() const noexcept { return modulators.replacesPanController(); }
+
     // Whether pitch, cutoff or volume move within the note, so the voice
     // renders in control blocks.
     bool isMoving() const noexcept { return pitchMoves || filterMoves || volumeMoves; }

@@ -40,6 +40,16 @@ bool isPlayableSource (uint16_t source)
 
 using List = std::vector<Modulator>;
 
+// Falling velocity, its amount switched on from velocity 64, to the cutoff:
+// the older form of the velocity to cutoff default, whose switch makes the
+// cutoff jump between velocity 63 and 64. Banks wrote it only to turn that
+// default off, and FluidSynth, which they are voiced against, gives it no
+// effect whatever its amount; here it plays nothing either.
+bool isSwitchedVelocityToCutoff (const Modulator& modulator)
+{
+    return modulator.sameAs ({ 0x0102, sf2::initialFilterFc, 0, 0x0c02, 0 });
+}
+
 Modulator* findSame (List& list, const Modulator& modulator)
 {
     for (auto& other : list)
@@ -60,7 +70,7 @@ List zoneModulators (const uint16_t (&global)[2], const uint16_t (&zone)[2], Rec
         for (int m = range[0]; m < range[1]; ++m)
         {
             const auto modulator = readModulatorRecord (recordAt (m));
-            if (! isPlayable (modulator) || list.size() >= maximumModulators)
+            if (! isPlayable (modulator) || isSwitchedVelocityToCutoff (modulator) || list.size() >= maximumModulators)
                 continue;
             auto* same = findSame (list, modulator);
             if (same != nullptr)
@@ -81,11 +91,16 @@ const std::vector<Modulator>& defaultModulators()
         { 0x000d, sf2::vibLfoToPitch, 50, 0, 0 }, // channel pressure to vibrato depth
         { 0x0081, sf2::vibLfoToPitch, 50, 0, 0 }, // modulation wheel to vibrato depth
         { 0x0587, sf2::initialAttenuation, 960, 0, 0 }, // channel volume, concave, falling
-        { 0x028a, sf2::pan, 1000, 0, 0 }, // pan controller, bipolar
+        // Pan controller, bipolar: 500 tenths of a percent take the centre
+        // (50 %) to a full side, the reach of the voice's own pan controller
+        // and FluidSynth's amount. A bank's 1000 turns twice as far.
+        { 0x028a, sf2::pan, 500, 0, 0 },
         { 0x058b, sf2::initialAttenuation, 960, 0, 0 }, // expression, concave, falling
         { 0x00db, sf2::reverbEffectsSend, 200, 0, 0 }, // reverb send controller
         { 0x00dd, sf2::chorusEffectsSend, 200, 0, 0 }, // chorus send controller
-        { 0x020e, sf2::pitch, 12700, 0x0010, 0 }, // pitch wheel, scaled by its sensitivity
+        // Pitch wheel, scaled by its sensitivity, to fine tune: the
+        // modulator banks write to change or remove the wheel's bend.
+        { 0x020e, sf2::fineTune, 12700, 0x0010, 0 },
     };
     return defaults;
 }

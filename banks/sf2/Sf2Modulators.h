@@ -15,8 +15,9 @@ namespace quenvar
 // overriding that default with an amount of 0 in its older form, which the
 // newer standard no longer counts as the same modulator. Applying it would
 // darken their soft notes a second time. A bank's own velocity to cutoff
-// modulator still plays. Instrument modulators the same as a default one
-// replace it.
+// modulator still plays, except in that default's older form (its amount
+// switched by velocity), which plays nothing as in FluidSynth. Instrument
+// modulators the same as a default one replace it.
 const std::vector<Modulator>& defaultModulators();
 
 // One record of a modulator table, as the file states it.

@@ -58,7 +58,7 @@ enum Generator : int
     scaleTuning = 56,
     exclusiveClass = 57,
     overridingRootKey = 58,
-    pitch = 59, // not a file generator: where the pitch wheel's default modulator lands, in cents
+    pitch = 59, // not a file generator: the pitch in cents, as a modulator's destination
     numGenerators = 60, // numbers from here on are not read
 };
 

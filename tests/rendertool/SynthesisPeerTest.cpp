@@ -59,11 +59,22 @@ struct Bank
     std::vector<W::Generator> instrumentGlobal, preset; // generators of the other levels
 };
 
+// What few banks need beside a Bank.
+struct BankExtras
+{
+    // A stereo recording: two zones, its left and right channel, each with
+    // the bank's generators and modulators and placed at its own side.
+    bool stereo = false;
+    std::vector<Modulator> presetModulators; // the preset zone's own
+};
+
 struct Controller
 {
     double seconds;
-    int number, value;
+    int number, value; // number: a controller, or pitchWheel (value 0..16383)
 };
+
+constexpr int pitchWheel = 128;
 
 struct Performance
 {
@@ -89,25 +100,35 @@ struct SynthesisPeer : RenderTool
 
     // Renders the performance of the bank both ways; false (with a failure
     // recorded) when either renderer fails.
-    bool render (const Bank& bank, const Performance& performance)
+    bool render (const Bank& bank, const Performance& performance, const BankExtras& extras = {})
     {
         W sf2;
         auto frames = framesOf (bank.source);
         const auto length = (uint32_t) frames.size();
-        const int sample = sf2.addSample (std::move (frames), rate, 69, 0, length);
-        W::Zone zone { W::gen (sf2::sampleModes, 1) };
-        zone.insert (zone.end(), bank.generators.begin(), bank.generators.end());
-        zone.push_back (W::sample (sample));
+        const int sample = extras.stereo ? sf2.addStereoSample (frames, frames, rate, 69, 0, length)
+                                         : sf2.addSample (std::move (frames), rate, 69, 0, length);
         std::vector<W::Zone> zones;
         if (! bank.instrumentGlobal.empty())
             zones.push_back (bank.instrumentGlobal);
-        zones.push_back (zone);
+        const int firstZone = (int) zones.size();
+        for (int channel = 0; channel < (extras.stereo ? 2 : 1); ++channel)
+        {
+            W::Zone zone { W::gen (sf2::sampleModes, 1) };
+            if (extras.stereo)
+                zone.push_back (W::gen (sf2::pan, channel == 0 ? -500 : 500));
+            zone.insert (zone.end(), bank.generators.begin(), bank.generators.end());
+            zone.push_back (W::sample (sample + channel));
+            zones.push_back (zone);
+        }
         const int instrument = sf2.addInstrument ("Tone", zones);
-        for (const auto& m : bank.modulators)
-            sf2.addInstrumentModulator (instrument, (int) zones.size() - 1, m);
+        for (int zone = firstZone; zone < (int) zones.size(); ++zone)
+            for (const auto& m : bank.modulators)
+                sf2.addInstrumentModulator (instrument, zone, m);
         W::Zone presetZone = bank.preset;
         presetZone.push_back (W::instrument (instrument));
-        sf2.addPreset ("Tone", 0, 0, { presetZone });
+        const int preset = sf2.addPreset ("Tone", 0, 0, { presetZone });
+        for (const auto& m : extras.presetModulators)
+            sf2.addPresetModulator (preset, 0, m);
         const auto bankFile = work.getChildFile ("tone.sf2");
         if (! sf2.writeTo (bankFile))
             return false;
@@ -115,7 +136,13 @@ struct SynthesisPeer : RenderTool
         MidiFileWriter midi;
         const int track = midi.addTrack();
         for (const auto& c : performance.controllers)
-            midi.controller (track, (int) std::lround (c.seconds * ticksPerSecond), 1, c.number, c.value);
+        {
+            const int tick = (int) std::lround (c.seconds * ticksPerSecond);
+            if (c.number == pitchWheel)
+                midi.add (track, tick, juce::MidiMessage::pitchWheel (1, c.value));
+            else
+                midi.controller (track, tick, 1, c.number, c.value);
+        }
         midi.note (track, 0, (int) std::lround (performance.seconds * ticksPerSecond), 1, performance.key, performance.velocity);
         const auto song = work.getChildFile ("song.mid");
         if (! midi.writeTo (song, 0))
@@ -425,6 +452,20 @@ TEST_F (SynthesisPeer, ModWheelDeepensTheVibratoOfAHeldNote)
     EXPECT_NEAR (deep.rateHz / peerDeep.rateHz, 1.0, 0.02);
 }
 
+namespace
+{
+// The modulators a bank may write in place of the defaults, as the file
+// states them.
+constexpr uint16_t wheelSource = 0x020e, wheelSensitivity = 0x0010, panSource = 0x028a;
+constexpr uint16_t fallingVelocity = 0x0102, velocitySwitch = 0x0c02;
+
+double balanceDb (const juce::AudioBuffer<float>& audio, double from, double to)
+{
+    const int a = (int) (from * rate), n = (int) ((to - from) * rate);
+    return 20.0 * std::log10 (rms (audio.getReadPointer (1) + a, n) / rms (audio.getReadPointer (0) + a, n));
+}
+} // namespace
+
 // Banks voice soft notes' brightness themselves: velocity lowers the cutoff
 // only through a bank's own modulator.
 TEST_F (SynthesisPeer, SoftNotesDarkenOnlyByABanksOwnVelocityToFilterModulator)
@@ -440,7 +481,15 @@ TEST_F (SynthesisPeer, SoftNotesDarkenOnlyByABanksOwnVelocityToFilterModulator)
         // its amount.
         { "own modulator", { Source::noise, {}, { { 0x0102, sf2::initialFilterFc, -4800, 0, 0 } }, {}, {} }, { 20, 40 } },
         { "1.5 kHz cutoff, no modulator", { Source::noise, { W::gen (sf2::initialFilterFc, 9021) }, {}, {}, {} }, { 30, 64 } },
+        // The older form, switched on from velocity 64, steep: no effect.
+        { "switched, -4800 cents", { Source::noise, { W::gen (sf2::initialFilterFc, 11000) }, { { fallingVelocity, sf2::initialFilterFc, -4800, velocitySwitch, 0 } }, {}, {} }, { 64, 100 } },
+        // Steep curves of the bank's own: concave, convex, a switch.
+        { "concave, -2400 cents", { Source::noise, { W::gen (sf2::initialFilterFc, 11000) }, { { 0x0502, sf2::initialFilterFc, -2400, 0, 0 } }, {}, {} }, { 30, 64 } },
+        { "convex, -2400 cents", { Source::noise, { W::gen (sf2::initialFilterFc, 11000) }, { { 0x0902, sf2::initialFilterFc, -2400, 0, 0 } }, {}, {} }, { 30, 100 } },
+        { "switch, -2400 cents", { Source::noise, { W::gen (sf2::initialFilterFc, 11000) }, { { 0x0d02, sf2::initialFilterFc, -2400, 0, 0 } }, {}, {} }, { 30, 100 } },
     };
+    // The level of the noise at 4 kHz, against its lowest frequencies.
+    const auto at4kHz = (size_t) std::lround (24.0 * std::log2 (4000.0 / 40.0));
     for (const auto& c : cases)
         for (const int velocity : c.velocities)
         {
@@ -448,7 +497,9 @@ TEST_F (SynthesisPeer, SoftNotesDarkenOnlyByABanksOwnVelocityToFilterModulator)
                 return;
             const auto mine = responseOf (ours, 2.9), peer = responseOf (theirs, 2.9);
             printFigures (std::string (c.what) + ", velocity " + std::to_string (velocity) + " -3 dB point", mine.minus3dbPoint(), peer.minus3dbPoint(), "Hz");
+            printFigures (std::string (c.what) + ", velocity " + std::to_string (velocity) + " at 4 kHz", mine.gains[at4kHz], peer.gains[at4kHz], "dB");
             EXPECT_LT (std::abs (std::log2 (mine.minus3dbPoint() / peer.minus3dbPoint())), 1.0 / 3.0) << c.what << " " << velocity;
+            EXPECT_NEAR (mine.gains[at4kHz], peer.gains[at4kHz], 1.0) << c.what << " " << velocity;
         }
 }
 
@@ -606,5 +657,87 @@ TEST_F (SynthesisPeer, PitchGeneratorsAndFixedKeyAndVelocityAsFluidSynthReadsThe
         EXPECT_NEAR (1200.0 * std::log2 (mine / peer), 0.0, 1.0) << c.what;
         if (std::string (c.what) == "fixed velocity")
             EXPECT_GT (level - plainLevel, 1.0) << "a fixed velocity of 127 plays louder than the note's 30 would";
+    }
+}
+
+// A bank's own pitch wheel modulator (the wheel times its sensitivity to
+// fine tune) bends the note in the default's place, at both levels: removed,
+// turned round, halved, or cancelled by the preset.
+TEST_F (SynthesisPeer, BanksOwnWheelModulatorBendsAsFluidSynthBendsIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Modulator> instrument, preset;
+        double expectedCents; // wheel fully up
+    };
+    // 12700 cents times the 2 semitones' sensitivity over 128, at the
+    // wheel's top (8191 of 8192 steps up).
+    const double fullBend = 12700.0 * 2.0 / 128.0 * (2.0 * 16383.0 / 16384.0 - 1.0);
+    const Case cases[] = {
+        { "the default", {}, {}, 200.0 * 8191.0 / 8192.0 },
+        { "amount 0", { { wheelSource, sf2::fineTune, 0, wheelSensitivity, 0 } }, {}, 0.0 },
+        { "turned round", { { wheelSource, sf2::fineTune, -12700, wheelSensitivity, 0 } }, {}, -fullBend },
+        { "half", { { wheelSource, sf2::fineTune, 6350, wheelSensitivity, 0 } }, {}, fullBend / 2.0 },
+        { "cancelled by the preset", {}, { { wheelSource, sf2::fineTune, -12700, wheelSensitivity, 0 } }, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        if (! render ({ Source::sine, {}, c.instrument, {}, {} }, { 69, 127, 1.0, { { 0.0, pitchWheel, 16383 } } }, { false, c.preset }))
+            return;
+        const int from = rate / 5, n = rate / 2;
+        const double mine = 1200.0 * std::log2 (fundamentalFrequency (ours.getReadPointer (0) + from, n, rate) / 441.0);
+        const double peer = 1200.0 * std::log2 (fundamentalFrequency (theirs.getReadPointer (0) + from, n, rate) / 441.0);
+        printFigures (std::string (c.what) + ": pitch with the wheel up", mine, peer, "cents");
+        EXPECT_NEAR (mine, c.expectedCents, 0.5) << c.what;
+        EXPECT_NEAR (mine, peer, 3.0) << c.what;
+    }
+}
+
+// A bank's own CC10 to pan modulator places a stereo note in the default's
+// place: removed, the controller leaves it centred; turned round, halved or
+// doubled, it moves the note as FluidSynth does (whose pan law, constant
+// power, differs from ours by up to 2 dB at a side).
+TEST_F (SynthesisPeer, BanksOwnPanModulatorPlacesAStereoNoteAsFluidSynthDoes)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Modulator> modulators;
+        int value; // CC10 from the start
+        double expectedDb; // right against left
+    };
+    // Each channel's pan gains as the voice has them: the other side lowered.
+    auto balance = [] (double leftPan, double rightPan)
+    {
+        auto gains = [] (double pan)
+        {
+            const double p = std::clamp (pan / 50.0, -1.0, 1.0);
+            return std::make_pair (p > 0.0 ? 1.0 - p : 1.0, p < 0.0 ? 1.0 + p : 1.0);
+        };
+        const auto l = gains (leftPan), r = gains (rightPan);
+        return 20.0 * std::log10 ((l.second + r.second) / (l.first + r.first));
+    };
+    const double top = 2.0 * 127.0 / 128.0 - 1.0; // the modulator's source at CC10 127
+    const Case cases[] = {
+        { "the default at CC10 0", {}, 0, balance (-100.0, 0.0) },
+        { "amount 0 at CC10 0", { { panSource, sf2::pan, 0, 0, 0 } }, 0, 0.0 },
+        { "amount 0 at CC10 127", { { panSource, sf2::pan, 0, 0, 0 } }, 127, 0.0 },
+        { "turned round at CC10 0", { { panSource, sf2::pan, -500, 0, 0 } }, 0, balance (0.0, 100.0) },
+        { "turned round at CC10 127", { { panSource, sf2::pan, -500, 0, 0 } }, 127, balance (-50.0 - 50.0 * top, 50.0 - 50.0 * top) },
+        { "half at CC10 0", { { panSource, sf2::pan, 250, 0, 0 } }, 0, balance (-75.0, 25.0) },
+        { "twice at CC10 127", { { panSource, sf2::pan, 1000, 0, 0 } }, 127, balance (-50.0 + 100.0 * top, 50.0 + 100.0 * top) },
+    };
+    for (const auto& c : cases)
+    {
+        if (! render ({ Source::sine, {}, c.modulators, {}, {} }, { 69, 127, 1.0, { { 0.0, 10, c.value } } }, { true, {} }))
+            return;
+        const double mine = balanceDb (ours, 0.2, 0.8), peer = balanceDb (theirs, 0.2, 0.8);
+        printFigures (std::string (c.what) + ": right against left", mine, peer, "dB");
+        EXPECT_NEAR (mine, c.expectedDb, 0.1) << c.what;
+        if (std::abs (peer) > 30.0)
+            EXPECT_GT (mine * peer, 30.0 * 30.0) << c.what << ": one side all but silent in both";
+        else
+            EXPECT_NEAR (mine, peer, 2.0) << c.what;
     }
 }

@@ -255,6 +255,69 @@ TEST (SoundFontSynthesis, UnplayableModulatorsAreLeftOut)
     EXPECT_EQ (listOf (levels.region (outcome)), defaultModulators());
 }
 
+// Velocity to cutoff in its older form, switched on from velocity 64, plays
+// nothing at any level whatever its amount; the standard's newer form and
+// other curves play as the bank writes them.
+TEST (SoundFontSynthesis, SwitchedVelocityToCutoffIsLeftOutAtEveryLevel)
+{
+    const Modulator switched { 0x0102, sf2::initialFilterFc, -4800, 0x0c02, 0 };
+    const Modulator plain { 0x0102, sf2::initialFilterFc, -2400, 0, 0 };
+    const Modulator switchedFalling { 0x0102, sf2::initialFilterFc, -2400, 0x0d02, 0 };
+    struct Case
+    {
+        const char* what;
+        Levels levels;
+        std::vector<Modulator> played; // beside the defaults
+    };
+    // The four places a zone's modulators may sit, by number.
+    std::vector<Modulator> Levels::*const places[] = { &Levels::instrumentZoneMods, &Levels::instrumentGlobalMods, &Levels::presetZoneMods, &Levels::presetGlobalMods };
+    auto at = [&places] (int place, std::vector<Modulator> mods)
+    {
+        Levels levels;
+        levels.*places[place] = std::move (mods);
+        return levels;
+    };
+    const Case cases[] = {
+        { "instrument zone", at (0, { switched }), {} },
+        { "instrument global zone", at (1, { switched }), {} },
+        { "preset zone", at (2, { switched }), {} },
+        { "preset global zone", at (3, { switched }), {} },
+        { "transform set", at (0, { { 0x0102, sf2::initialFilterFc, -4800, 0x0c02, 2 } }), {} },
+        { "newer form beside it", at (0, { switched, plain }), { plain } },
+        { "switch falling", at (0, { switchedFalling }), { switchedFalling } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ReadOutcome outcome;
+        const auto list = listOf (c.levels.region (outcome));
+        EXPECT_EQ (list.size(), defaultModulators().size() + c.played.size()) << c.what;
+        EXPECT_EQ (find (list, switched), nullptr) << c.what;
+        for (const auto& m : c.played)
+            EXPECT_NE (find (list, m), nullptr) << c.what;
+    }
+}
+
+// The bank's pan and pitch wheel modulators the same as the defaults (pan
+// controller to pan; wheel times its sensitivity to fine tune) take their
+// place; preset levels add to them.
+TEST (SoundFontSynthesis, BanksPanAndWheelModulatorsReplaceTheDefaults)
+{
+    const Modulator pan { 0x028a, sf2::pan, 0, 0, 0 };
+    const Modulator wheel { 0x020e, sf2::fineTune, 0, 0x0010, 0 };
+    EXPECT_EQ (find (defaultModulators(), pan)->amount, 500);
+    EXPECT_EQ (find (defaultModulators(), wheel)->amount, 12700);
+
+    Levels levels;
+    levels.instrumentZoneMods = { pan, { 0x020e, sf2::fineTune, -12700, 0x0010, 0 } };
+    levels.presetZoneMods = { { 0x028a, sf2::pan, 250, 0, 0 } };
+    ReadOutcome outcome;
+    const auto list = listOf (levels.region (outcome));
+    EXPECT_EQ (list.size(), defaultModulators().size());
+    EXPECT_EQ (find (list, pan)->amount, 250);
+    EXPECT_EQ (find (list, wheel)->amount, -12700);
+}
+
 TEST (SoundFontSynthesis, RegionsWithTheSameModulatorsShareThem)
 {
     Sf2Writer sf2;

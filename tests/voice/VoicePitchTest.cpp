@@ -1,10 +1,13 @@
-#include "measure/SoundMeasure.h"
 #include "VoiceRig.h"
+#include "banks/sf2/Sf2Modulators.h"
+#include "measure/SoundMeasure.h"
+#include "voice/MidiChannels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace quenvar;
 using namespace quenvar::test;
@@ -24,6 +27,26 @@ double measuredHz (const juce::AudioBuffer<float>& sound)
 double semitonesBetween (double hz, double referenceHz)
 {
     return 12.0 * std::log2 (hz / referenceHz);
+}
+
+// The default modulators with a bank's own pitch wheel modulator at
+// `amount` in the default's place, as the reader combines them.
+std::vector<Modulator> withWheelAmount (int16_t amount)
+{
+    auto list = defaultModulators();
+    for (auto& m : list)
+        if (m.source == 0x020e)
+            m.amount = amount;
+    return list;
+}
+
+const auto wheelDefault = withWheelAmount (12700);
+const auto wheelRemoved = withWheelAmount (0);
+const auto wheelTurnedRound = withWheelAmount (-12700);
+
+void play (Region& region, const std::vector<Modulator>& modulators)
+{
+    region.synthesis.modulators = { modulators.data(), (uint16_t) modulators.size() };
 }
 
 struct PitchCase
@@ -67,6 +90,42 @@ TEST (VoicePitch, RenderedFundamentalFollowsKeyTuningWheelAndTranspose)
         const double expectedHz = tableHz * std::exp2 (c.expectedSemitones / 12.0);
 
         // Within a tenth of a cent.
+        EXPECT_NEAR (semitonesBetween (measuredHz (sound), expectedHz), 0.0, 0.001) << c.name;
+    }
+}
+
+// A bank's own pitch wheel modulator bends a note that follows its channel
+// in the place of the channel's bend range: 12700 cents times the
+// sensitivity's 2 semitones over 128, removed or turned round as the bank
+// says. The default's own amount leaves the bend range in charge.
+TEST (VoicePitch, BanksOwnWheelModulatorBendsInsteadOfTheBendRange)
+{
+    struct Case
+    {
+        const char* name;
+        const std::vector<Modulator>& modulators;
+        int wheel;
+        double expectedSemitones;
+    };
+    const double fullBend = 127.0 * 2.0 / 128.0;
+    const Case cases[] = {
+        { "the default's amount", wheelDefault, 16383, 2.0 * 8191.0 / 8192.0 },
+        { "an amount of 0", wheelRemoved, 16383, 0.0 },
+        { "turned round, wheel down", wheelTurnedRound, 0, fullBend },
+        { "turned round, wheel up", wheelTurnedRound, 16383, -fullBend * (2.0 * 16383.0 / 16384.0 - 1.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceRig rig (sineBank ([&c] (Region& r)
+                                { play (r, c.modulators); }));
+        MidiChannels states;
+        rig.synth.followChannels (states);
+        rig.pitchWheel (c.wheel);
+        rig.noteOn (60);
+
+        const auto sound = rig.render (samplesIn (0.3));
+        const double expectedHz = tableHz * std::exp2 (c.expectedSemitones / 12.0);
         EXPECT_NEAR (semitonesBetween (measuredHz (sound), expectedHz), 0.0, 0.001) << c.name;
     }
 }
