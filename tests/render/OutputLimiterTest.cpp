@@ -46,7 +46,8 @@ Stereo noiseAt (float decibels)
 {
     const float level = juce::Decibels::decibelsToGain (decibels);
     juce::Random random (11);
-    auto signal = make (0.5, [&] (int, int) { return (random.nextFloat() * 2.0f - 1.0f) * level; });
+    auto signal = make (0.5, [&] (int, int)
+                        { return (random.nextFloat() * 2.0f - 1.0f) * level; });
     signal.left[1000] = level;
     signal.right[2000] = -level;
     return signal;
@@ -116,10 +117,13 @@ struct Case
 TEST (OutputLimiter, SignalsAtOrBelowTheThresholdComeOutDelayedBitForBit)
 {
     const Case cases[] = {
-        { "sine at -1.5 dBFS", make (0.5, [] (int i, int channel) { return sine (i, channel == 0 ? 997.0 : 1201.0, -1.5f); }) },
+        { "sine at -1.5 dBFS", make (0.5, [] (int i, int channel)
+                                     { return sine (i, channel == 0 ? 997.0 : 1201.0, -1.5f); }) },
         { "noise peaking at -1.01 dBFS", noiseAt (-1.01f) },
-        { "square wave exactly at the threshold", make (0.2, [] (int i, int) { return (i / 40) % 2 == 0 ? thresholdGain : -thresholdGain; }) },
-        { "silence", make (0.2, [] (int, int) { return 0.0f; }) },
+        { "square wave exactly at the threshold", make (0.2, [] (int i, int)
+                                                        { return (i / 40) % 2 == 0 ? thresholdGain : -thresholdGain; }) },
+        { "silence", make (0.2, [] (int, int)
+                           { return 0.0f; }) },
     };
 
     for (const auto& c : cases)
@@ -146,11 +150,16 @@ TEST (OutputLimiter, SignalsAtOrBelowTheThresholdComeOutDelayedBitForBit)
 TEST (OutputLimiter, LoudSignalsNeverPassTheCeilingYetReachNearIt)
 {
     const Case cases[] = {
-        { "sine at +12 dBFS", make (0.5, [] (int i, int) { return sine (i, 440.0, 12.0f); }) },
-        { "one sample at +20 dB in silence", make (0.2, [] (int i, int channel) { return i == 4000 && channel == 0 ? 10.0f : 0.0f; }) },
-        { "square burst at +6 dBFS", make (0.3, [] (int i, int) { return i >= 4800 && i < 7200 ? ((i / 120) % 2 == 0 ? 2.0f : -2.0f) : 0.0f; }) },
-        { "loud right channel, quiet left", make (0.3, [] (int i, int channel) { return sine (i, 330.0, channel == 0 ? -20.0f : 9.0f); }) },
-        { "just over the threshold", make (0.3, [] (int i, int) { return sine (i, 440.0, -0.5f); }) },
+        { "sine at +12 dBFS", make (0.5, [] (int i, int)
+                                    { return sine (i, 440.0, 12.0f); }) },
+        { "one sample at +20 dB in silence", make (0.2, [] (int i, int channel)
+                                                   { return i == 4000 && channel == 0 ? 10.0f : 0.0f; }) },
+        { "square burst at +6 dBFS", make (0.3, [] (int i, int)
+                                           { return i >= 4800 && i < 7200 ? ((i / 120) % 2 == 0 ? 2.0f : -2.0f) : 0.0f; }) },
+        { "loud right channel, quiet left", make (0.3, [] (int i, int channel)
+                                                  { return sine (i, 330.0, channel == 0 ? -20.0f : 9.0f); }) },
+        { "just over the threshold", make (0.3, [] (int i, int)
+                                           { return sine (i, 440.0, -0.5f); }) },
     };
 
     for (const auto& c : cases)
@@ -168,7 +177,8 @@ TEST (OutputLimiter, LoudSignalsNeverPassTheCeilingYetReachNearIt)
 // down by the same amount, so the stereo image stays where it was.
 TEST (OutputLimiter, BothChannelsShareOneGain)
 {
-    const auto input = make (0.3, [] (int i, int channel) { return sine (i, 330.0, channel == 0 ? -20.0f : 9.0f); });
+    const auto input = make (0.3, [] (int i, int channel)
+                             { return sine (i, 330.0, channel == 0 ? -20.0f : 9.0f); });
     const auto limited = limit (input, 256);
     const auto latency = (size_t) limited.latency;
 
@@ -193,7 +203,8 @@ TEST (OutputLimiter, BothChannelsShareOneGain)
 TEST (OutputLimiter, TheGainGlidesInBeforeABurstAndBackAfterIt)
 {
     constexpr int burstStart = 9600, burstEnd = 19200;
-    const auto input = make (0.8, [] (int i, int) { return sine (i, 440.0, i >= burstStart && i < burstEnd ? 12.0f : -12.0f); });
+    const auto input = make (0.8, [] (int i, int)
+                             { return sine (i, 440.0, i >= burstStart && i < burstEnd ? 12.0f : -12.0f); });
     const auto limited = limit (input, 512);
     const float largestStep = 1.0f / (float) (limited.latency + 1) + 1.0e-5f;
 
@@ -237,11 +248,11 @@ TEST (OutputLimiter, TheGainGlidesInBeforeABurstAndBackAfterIt)
 TEST (OutputLimiter, TheOutputDoesNotDependOnTheBlockSize)
 {
     juce::Random random (5);
-    const auto input = make (0.6, [&] (int i, int channel) {
+    const auto input = make (0.6, [&] (int i, int channel)
+                             {
         const float level = i < 8000 ? -6.0f : (i < 16000 ? 10.0f : -3.0f);
         const float spike = i == 20000 ? 8.0f : 0.0f;
-        return sine (i, channel == 0 ? 523.0 : 659.0, level) + spike + random.nextFloat() * 0.01f;
-    });
+        return sine (i, channel == 0 ? 523.0 : 659.0, level) + spike + random.nextFloat() * 0.01f; });
 
     const auto reference = limit (input, 512);
     ASSERT_GT (reference.touched, 0);
@@ -265,11 +276,14 @@ TEST (OutputLimiter, TheLatencyIsTheLookAheadAtTheRate)
     };
     for (const auto c : { RateCase { 44100.0, 66 }, RateCase { 48000.0, 72 }, RateCase { 96000.0, 144 } })
     {
-        auto impulse = make (0.01, [] (int i, int) { return i == 5 ? 0.5f : 0.0f; });
+        auto impulse = make (0.01, [] (int i, int)
+                             { return i == 5 ? 0.5f : 0.0f; });
         const auto limited = limit (impulse, 64, c.sampleRate);
         EXPECT_EQ (limited.latency, c.latency) << c.sampleRate;
         const auto& out = limited.output.left;
-        const auto at = std::find_if (out.begin(), out.end(), [] (float x) { return x != 0.0f; }) - out.begin();
+        const auto at = std::find_if (out.begin(), out.end(), [] (float x)
+                                      { return x != 0.0f; })
+                        - out.begin();
         EXPECT_EQ (at, 5 + c.latency) << c.sampleRate;
     }
 }

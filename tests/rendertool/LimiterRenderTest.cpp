@@ -1,7 +1,7 @@
 #include "RenderToolRig.h"
 
-#include "support/MidiFileWriter.h"
 #include "measure/SoundMeasure.h"
+#include "support/MidiFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +80,7 @@ TEST_F (RenderTool, TheLimiterKeepsTimingAndLengthAndActsOnlyOnLoudRenders)
     for (const auto& c : cases)
     {
         const auto label = juce::String ("gain ") + c.gain + ", blocks of " + c.block + ", tail '" + c.tail + "'";
-        juce::StringArray args { bank.getFullPathName(), midi.getFullPathName(), "--reverb-mix", "0", "--bits", "32f",
-                                 "--gain", c.gain, "--block", c.block };
+        juce::StringArray args { bank.getFullPathName(), midi.getFullPathName(), "--reverb-mix", "0", "--bits", "32f", "--gain", c.gain, "--block", c.block };
         if (*c.tail != 0)
             args.addArray ({ "--tail", c.tail });
 

@@ -88,7 +88,7 @@ bool OfflineRenderer::renderLatency (WavOutput& output, juce::String& error)
 bool OfflineRenderer::isSilent (int numSamples) const
 {
     const float magnitude = instrument.getLatencySamples() > 0 ? instrument.getPeakBeforeLimiter()
-                                                                : buffer.getMagnitude (0, numSamples);
+                                                               : buffer.getMagnitude (0, numSamples);
     return magnitude < silenceLevel;
 }
 
