@@ -24,6 +24,8 @@ void Instrument::prepare (double sampleRate)
 {
     pool.setCurrentPlaybackSampleRate (sampleRate);
     reverb.prepare (sampleRate);
+    limiter.prepare (sampleRate);
+    limiterRunning = false;
 }
 
 // The old bank is let go here, on the caller's thread: the voices that held
@@ -119,7 +121,20 @@ bool Instrument::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
 
     // applyGain leaves a buffer that nothing was written into untouched.
     buffer.applyGain (juce::Decibels::decibelsToGain (parameters[Parameter::gain].load()));
+    limit (buffer);
     return selected;
+}
+
+// Turned on again, the limiter starts from silence rather than from what it
+// held when it was turned off.
+void Instrument::limit (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const bool on = limiterOn.load();
+    if (on && ! limiterRunning)
+        limiter.reset();
+    limiterRunning = on;
+    if (on)
+        limiter.process (buffer);
 }
 
 // Bank select is shared by all channels: only the status nibble counts.

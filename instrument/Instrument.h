@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LiveParameters.h"
+#include "OutputLimiter.h"
 #include "ReverbStage.h"
 #include "banks/model/SF2File.h"
 #include "voice/MidiChannels.h"
@@ -14,7 +15,8 @@
 namespace quenvar
 {
 // What plays: one bank and the instrument selected in it, the voice pool,
-// the sixteen channels' controller states, the room and the output gain.
+// the sixteen channels' controller states, the room, the output gain and
+// the limiter after it.
 // A plug-in drives one for its host; an offline renderer drives one
 // directly. It never reads the disk on its own, except to build an SFZ
 // instrument when asked to.
@@ -66,9 +68,26 @@ public:
     // Renders one block into `buffer` (replacing what it holds) from the
     // block's MIDI: bank selects and program changes first, so a note
     // earlier in the block already plays the instrument they select, then
-    // the notes, the room and the gain. True when a program change selected
-    // an instrument. Allocates nothing.
+    // the notes, the room, the gain and the limiter. True when a program
+    // change selected an instrument. Allocates nothing.
     bool process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+
+    // Whether the output goes through the limiter (it does from the start).
+    // Any thread: the next block follows; the limiter starts empty each time
+    // it is turned on.
+    void setLimiterOn (bool on) noexcept { limiterOn.store (on); }
+    bool isLimiterOn() const noexcept { return limiterOn.load(); }
+
+    // How many samples late the output comes: the limiter's look-ahead while
+    // it is on (acting or not), else 0. Known once prepared.
+    int getLatencySamples() const noexcept { return isLimiterOn() ? limiter.getLatencySamples() : 0; }
+
+    // How many output samples since prepare the limiter turned down.
+    int64_t getSamplesLimited() const noexcept { return limiter.getSamplesTouched(); }
+
+    // The largest magnitude of the last block before the limiter, while it
+    // is on: what the output's own magnitude would have been without it.
+    float getPeakBeforeLimiter() const noexcept { return limiter.getLastInputPeak(); }
 
     VoicePool& getVoicePool() noexcept { return pool; }
     const VoicePool& getVoicePool() const noexcept { return pool; }
@@ -79,12 +98,17 @@ public:
 
 private:
     bool scanProgramChanges (const juce::MidiBuffer& midi) noexcept;
+    void limit (juce::AudioBuffer<float>& buffer) noexcept;
 
     const LiveParameters parameters;
     // Written by the pool as each MIDI message arrives; read by the voices.
     MidiChannels channelStates;
     VoicePool pool;
     ReverbStage reverb;
+    OutputLimiter limiter;
+    std::atomic<bool> limiterOn { true };
+    // Audio thread only: whether the last block went through the limiter.
+    bool limiterRunning = false;
 
     // Held while the bank or the selection is written, and while a program
     // change reads the bank's list.

@@ -62,6 +62,14 @@ const juce::String QuenvarAudioProcessor::getName() const
 void QuenvarAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     instrument.prepare (sampleRate);
+    setLatencySamples (instrument.getLatencySamples());
+}
+
+// The latency changes with it, and a host that compensates must hear of it.
+void QuenvarAudioProcessor::setLimiterOn (bool on)
+{
+    instrument.setLimiterOn (on);
+    setLatencySamples (instrument.getLatencySamples());
 }
 
 void QuenvarAudioProcessor::releaseResources() {}
@@ -245,6 +253,7 @@ void QuenvarAudioProcessor::changeProgramName (int, const juce::String&) {}
 void QuenvarAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     parameters.state.setProperty ("presetIndex", instrument.getSelectedPreset(), nullptr);
+    parameters.state.setProperty ("limiter", isLimiterOn() ? 1 : 0, nullptr);
 
     if (const auto xml = parameters.copyState().createXml())
         copyXmlToBinary (*xml, destData);
@@ -262,6 +271,7 @@ void QuenvarAudioProcessor::setStateInformation (const void* data, int sizeInByt
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
     restoreSavedBank (parameters.state.getProperty ("sf2Path").toString());
     selectPreset ((int) parameters.state.getProperty ("presetIndex", 0));
+    setLimiterOn ((int) parameters.state.getProperty ("limiter", 1) != 0);
 }
 
 // A project carried to another machine, or whose bank folder was renamed,

@@ -110,6 +110,12 @@ public:
     // loaded, and once any bank has loaded since.
     BankError getDownloadedBankError() const;
 
+    // Whether the output goes through the limiter: on from the start, kept
+    // in the saved state (a state from before it existed turns it on). The
+    // host is told the latency it adds. Message thread.
+    void setLimiterOn (bool on);
+    bool isLimiterOn() const { return instrument.isLimiterOn(); }
+
     // The six parameters and the saved state's properties.
     juce::AudioProcessorValueTreeState& getParameterState() { return parameters; }
 

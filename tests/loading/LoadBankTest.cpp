@@ -114,7 +114,12 @@ TEST (LoadBank, ASuccessfulLoadSwapsTheBankCutsNotesRecordsThePathAndTellsListen
     EXPECT_NE (rig.processor.getCurrentBank(), oldBank);
     EXPECT_EQ (rig.processor.getCurrentBank()->path, second.getFullPathName());
     EXPECT_EQ (rig.processor.getVoicePool().currentBank(), rig.processor.getCurrentBank()) << "the old bank is gone from the voices";
-    EXPECT_TRUE (isSilent (rig.blocks (1))) << "the held note was cut without a tail";
+    // What was played before the swap still leaves through the output
+    // limiter's look-ahead; from then on nothing.
+    auto afterSwap = rig.blocks (1);
+    const int latency = rig.processor.getLatencySamples();
+    const juce::AudioBuffer<float> afterDelay (afterSwap.getArrayOfWritePointers(), 1, latency, afterSwap.getNumSamples() - latency);
+    EXPECT_TRUE (isSilent (afterDelay)) << "the held note was cut without a tail";
     EXPECT_EQ (changes.delivered(), 1);
     EXPECT_EQ (savedBankPath (rig.processor), second.getFullPathName());
 }

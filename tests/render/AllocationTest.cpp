@@ -124,6 +124,8 @@ namespace
 void renderWithoutAllocating (Interpolation interpolation)
 {
     RenderRig rig (2, interpolation);
+    // The whole output path as it ships, the limiter acting on the chords.
+    rig.processor.setLimiterOn (true);
     loadBankFile (rig.processor, sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 5, 0 } }));
 
     ChangeCounter changes (rig.processor);
@@ -180,6 +182,7 @@ void renderWithoutAllocating (Interpolation interpolation)
     }
 
     EXPECT_EQ (total, 0);
+    EXPECT_GT (rig.processor.getInstrument().getSamplesLimited(), 0) << "the limiter should have acted";
     runMessageLoop (100);
     EXPECT_GT (changes.calls, 0) << "the program changes still reached the listener";
     EXPECT_TRUE (allFinite (buffer));

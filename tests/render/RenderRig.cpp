@@ -13,6 +13,11 @@ RenderRig::RenderRig (int channels, Interpolation interpolation) :
     processor (VoicePool::defaultPolyphony, interpolation),
     numChannels (channels)
 {
+    // The tests of this rig time and measure the voices at the sample: the
+    // limiter's delay and ceiling would move and bend what they measure.
+    // The limiter has tests of its own (LimiterPathTest, OutputLimiterTest);
+    // a test that wants it turns it back on.
+    processor.setLimiterOn (false);
     processor.prepareToPlay (sampleRate, blockSize);
 }
 

@@ -9,7 +9,8 @@
 namespace quenvar::test
 {
 // Drives a processor the way the standalone wrapper does: prepared at
-// 48 kHz, fed 512-sample blocks with the MIDI of each block.
+// 48 kHz, fed 512-sample blocks with the MIDI of each block. The output
+// limiter starts off.
 class RenderRig
 {
 public:

@@ -327,3 +327,45 @@ TEST (PluginState, BlocksThatAreNoSavedStateChangeNothing)
         EXPECT_TRUE (Snapshot (processor) == before) << what;
     }
 }
+
+// The limiter is on in a new processor, kept in the saved state, and on
+// again for a state saved before it existed. The host hears its latency.
+TEST (PluginState, TheLimiterSettingRoundTripsAndAnOlderStateTurnsItOn)
+{
+    IsolatedHome home;
+    QuenvarAudioProcessor processor;
+    EXPECT_TRUE (processor.isLimiterOn());
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getLatencySamples(), 72) << "1.5 ms at 48 kHz";
+
+    processor.setLimiterOn (false);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    const auto savedOff = stateOf (processor);
+    processor.setLimiterOn (true);
+    EXPECT_EQ (processor.getLatencySamples(), 72);
+    const auto savedOn = stateOf (processor);
+
+    // Without the property: a state from before the limiter.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (savedOff.getData(), (int) savedOff.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("limiter"), "0");
+    xml->removeAttribute ("limiter");
+    juce::MemoryBlock older;
+    juce::AudioProcessor::copyXmlToBinary (*xml, older);
+
+    struct Case
+    {
+        const char* name;
+        const juce::MemoryBlock& state;
+        bool on;
+    };
+    for (const auto& c : { Case { "saved off", savedOff, false }, Case { "saved on", savedOn, true }, Case { "saved before the limiter", older, true } })
+    {
+        QuenvarAudioProcessor restored;
+        restored.prepareToPlay (44100.0, 512);
+        restored.setLimiterOn (! c.on);
+        restored.setStateInformation (c.state.getData(), (int) c.state.getSize());
+        EXPECT_EQ (restored.isLimiterOn(), c.on) << c.name;
+        EXPECT_EQ (restored.getLatencySamples(), c.on ? 66 : 0) << c.name << ": 1.5 ms at 44.1 kHz, or none";
+    }
+}

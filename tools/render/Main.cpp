@@ -106,6 +106,17 @@ bool chooseInstrument (Instrument& instrument, const RenderOptions& options, juc
     return true;
 }
 
+// Said only when the limiter acted, beside the tool's other reports.
+void reportLimiter (const Instrument& instrument, int64_t samplesWritten)
+{
+    const auto touched = instrument.getSamplesLimited();
+    if (touched <= 0 || samplesWritten <= 0)
+        return;
+    const double share = 100.0 * (double) touched / (double) samplesWritten;
+    std::cerr << "velmora-render: limiter: " << touched << " samples touched ("
+              << juce::String (share, 2) << " %)" << std::endl;
+}
+
 void applyParameters (ParameterValues& values, const RenderOptions& options)
 {
     const auto& keys = options.parameterValues.getAllKeys();
@@ -146,6 +157,7 @@ int run (const RenderOptions& options)
     if (! chooseInstrument (instrument, options, error))
         return failWith (exitFailure, error);
     applyParameters (parameters, options);
+    instrument.setLimiterOn (options.limiter);
 
     WavOutput output (options.output, options.sampleRate, options.bitsPerSample);
     if (! output.isOpen())
@@ -156,6 +168,7 @@ int run (const RenderOptions& options)
         return failWith (exitFailure, error);
     if (! output.commit())
         return failWith (exitFailure, "cannot write output file " + options.output.getFullPathName());
+    reportLimiter (instrument, renderer.getSamplesWritten());
     return 0;
 }
 } // namespace

@@ -59,16 +59,42 @@ bool OfflineRenderer::renderBlock (int numSamples, WavOutput& output, juce::Stri
     instrument.process (buffer, midi);
     midi.clear();
 
-    if (numSamples > 0 && ! output.write (buffer, numSamples))
+    const int dropped = (int) std::min<int64_t> (samplesToDrop, numSamples);
+    samplesToDrop -= dropped;
+    if (numSamples > dropped && ! output.write (buffer, dropped, numSamples - dropped))
     {
         error = "cannot write the output file";
         return false;
     }
+    samplesWritten += numSamples - dropped;
     return true;
+}
+
+// The samples the latency held back, rendered after everything else.
+bool OfflineRenderer::renderLatency (WavOutput& output, juce::String& error)
+{
+    for (int remaining = instrument.getLatencySamples(); remaining > 0;)
+    {
+        const int numSamples = std::min (blockSize, remaining);
+        if (! renderBlock (numSamples, output, error))
+            return false;
+        remaining -= numSamples;
+    }
+    return true;
+}
+
+// Judged on the sound as it left the gain, before any delay, so that the
+// render stops where it would without the limiter.
+bool OfflineRenderer::isSilent (int numSamples) const
+{
+    const float magnitude = instrument.getLatencySamples() > 0 ? instrument.getPeakBeforeLimiter()
+                                                               : buffer.getMagnitude (0, numSamples);
+    return magnitude < silenceLevel;
 }
 
 bool OfflineRenderer::render (const MidiTimeline& timeline, std::optional<double> tailSeconds, WavOutput& output, juce::String& error)
 {
+    samplesToDrop = instrument.getLatencySamples();
     ProgressBar progress;
     const auto maxTail = (int64_t) ((tailSeconds.has_value() ? *tailSeconds : Instrument::tailLengthSeconds) * sampleRate);
     const auto expectedLength = (double) (timeline.lengthInSamples + maxTail / 4 + 1);
@@ -102,11 +128,12 @@ bool OfflineRenderer::render (const MidiTimeline& timeline, std::optional<double
 
         if (tailSeconds.has_value())
             continue;
-        const bool silent = buffer.getMagnitude (0, numSamples) < silenceLevel;
-        silentRun = silent ? silentRun + numSamples : 0;
+        silentRun = isSilent (numSamples) ? silentRun + numSamples : 0;
         if (silentRun >= silentSamplesToStop)
             break;
     }
+    if (! renderLatency (output, error))
+        return false;
     progress.update (1.0);
     return true;
 }

@@ -165,7 +165,7 @@ juce::String renderUsage()
            "              [--rate 48000] [--block 512] [--bits 16|24|32f] [--gain DB]\n"
            "              [--attack X] [--release X] [--reverb-mix X] [--reverb-size X]\n"
            "              [--transpose N] [--tail SECONDS] [--polyphony 64]\n"
-           "              [--interpolation linear|cubic|sinc]";
+           "              [--interpolation linear|cubic|sinc] [--no-limiter]";
 }
 
 bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error)
@@ -183,6 +183,11 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
         if (arg == "--verbose")
         {
             options.verbose = true;
+            continue;
+        }
+        if (arg == "--no-limiter")
+        {
+            options.limiter = false;
             continue;
         }
         if (arg.startsWith ("--"))

@@ -26,6 +26,7 @@ struct RenderOptions
     std::optional<double> tailSeconds;
     std::optional<int> polyphony; // voices sounding at once; the instrument's own number if unset
     Interpolation interpolation = Interpolation::linear;
+    bool limiter = true; // --no-limiter turns the instrument's output limiter off
 
     // Parameter ID to plain value, for the parameters given on the line.
     juce::StringPairArray parameterValues;

@@ -25,9 +25,9 @@ WavOutput::WavOutput (const juce::File& target, double sampleRate, int bitsPerSa
         stream.release(); // the writer owns it now
 }
 
-bool WavOutput::write (const juce::AudioBuffer<float>& buffer, int numSamples)
+bool WavOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, startSample, numSamples);
 }
 
 bool WavOutput::commit()

@@ -13,7 +13,7 @@ public:
     WavOutput (const juce::File& target, double sampleRate, int bitsPerSample);
 
     bool isOpen() const { return writer != nullptr; }
-    bool write (const juce::AudioBuffer<float>& buffer, int numSamples);
+    bool write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     bool commit();
 
 private:
