@@ -190,12 +190,13 @@ private:
     void limitSfzPolyphony (NoteLayers& layers, int note, float velocity);
     int notesOfGroup (int64_t group, int key, float belowVelocity, uint64_t* oldest) const;
     void releaseSameNote (int midiChannel, int midiNoteNumber);
-    void cutExclusiveClasses (const NoteLayers& layers);
+    void cutExclusiveClasses (const NoteLayers& layers, int midiChannel);
     void stopNoteAtOnce (uint64_t noteSerial);
     void makeRoomFor (int voicesNeeded);
     uint64_t noteToTake() const;
     void takeNote (uint64_t noteSerial);
     OrchestraVoice& fadeVoiceFor();
+    void fadeOutOnItsPart (OrchestraVoice& taken);
     OrchestraVoice* freeVoice() const;
     int freeVoiceCount() const;
     int countActiveVoices() const;
@@ -204,7 +205,7 @@ private:
     void renderParts (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
     void handlePartMessage (const juce::MidiMessage& message) noexcept;
     void resetAllParts() noexcept;
-    uint64_t noteToTakeFairly (int forChannel) const;
+    uint64_t noteToTakeFairly() const;
 
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<OrchestraVoice>> voices;
@@ -227,8 +228,6 @@ private:
     std::atomic<bool> partSelectionChanged { false };
     PartPrograms partPrograms;
     PartMixer partMixer;
-    // The part whose note is being made room for (parts mode).
-    int startingChannel = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoicePool)
 };
