@@ -33,12 +33,12 @@ int PartPrograms::find (const SF2File& bank, int bankNumber, int program) noexce
 
 void PartPrograms::reset (const SF2File* bank) noexcept
 {
-    const bool drumChannel = bank != nullptr && hasBanks (*bank);
+    const bool hasPercussion = bank != nullptr && hasBanks (*bank);
     for (int channel = 1; channel <= numParts; ++channel)
     {
         auto& part = parts[index (channel)];
         part = Part {};
-        part.drums = drumChannel && channel == drumChannel;
+        part.drums = hasPercussion && channel == drumChannel;
         int found = bank != nullptr ? resolve (*bank, part) : -1;
         presets[index (channel)].store (std::max (found, 0));
     }
