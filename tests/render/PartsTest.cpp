@@ -103,7 +103,6 @@ TEST (Parts, EachChannelPlaysTheInstrumentItsOwnBankSelectAndProgramChoose)
     {
         SCOPED_TRACE (c.what);
         PartsRig rig;
-        juce::MidiBuffer ignored;
         if (c.firstProgram >= 0)
             rig.block ({ { juce::MidiMessage::programChange (c.channel, c.firstProgram), 0 } });
         if (c.bankMsb >= 0)
@@ -219,8 +218,10 @@ TEST (Parts, GsRhythmPartMessagesMakeADrumPartAndUndoIt)
         EXPECT_EQ (playedOn (rig.processor, channel), "Standard");
         rig.block ({ { juce::MidiMessage::programChange (channel, 8), 0 }, { juce::MidiMessage::noteOn (channel, 61, 0.8f), 10 } });
         EXPECT_EQ (playedOn (rig.processor, channel), "Room");
-        rig.block ({ { rhythmPart (gsPart, 0), 0 }, { juce::MidiMessage::noteOn (channel, 62, 0.8f), 10 } });
-        EXPECT_EQ (playedOn (rig.processor, channel), "Piano") << "bank 0, program 8 missing: back to its melodic program 0";
+        rig.block ({ { juce::MidiMessage::programChange (channel, 48), 0 }, { juce::MidiMessage::noteOn (channel, 62, 0.8f), 10 } });
+        EXPECT_EQ (playedOn (rig.processor, channel), "Standard") << "no kit 48: the standard kit";
+        rig.block ({ { rhythmPart (gsPart, 0), 0 }, { juce::MidiMessage::noteOn (channel, 63, 0.8f), 10 } });
+        EXPECT_EQ (playedOn (rig.processor, channel), "Strings") << "program 48 again, in bank 0";
     }
 
     PartsRig rig;
