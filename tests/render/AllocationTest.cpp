@@ -201,7 +201,9 @@ void renderWithoutAllocating (Interpolation interpolation, bool parts = false)
     EXPECT_EQ (total, 0);
     runMessageLoop (100);
     if (! parts)
+    {
         EXPECT_GT (changes.calls, 0) << "the program changes still reached the listener";
+    }
     EXPECT_TRUE (allFinite (buffer));
 }
 } // namespace
