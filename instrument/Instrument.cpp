@@ -197,43 +197,8 @@ bool Instrument::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuff
 void Instrument::addRoom (juce::AudioBuffer<float>& buffer) noexcept
 {
     auto& send = pool.getPartMixer().getSendBus();
-    const int numSamples = buffer.getNumSamples();
-    const int sent = std::min (numSamples, send.getNumSamples());
-    reverb.addRoomOfSend (buffer.getWritePointer (0), buffer.getWritePointer (1), send.getWritePointer (0), send.getWritePointer (1), sent,
-                          parameters[Parameter::reverbSize].load(), parameters[Parameter::reverbMix].load());
-    if (sent < numSamples)
-    {
-        buffer.applyGain (0, sent, numSamples - sent, 2.0f);
-        buffer.applyGain (1, sent, numSamples - sent, 2.0f);
-    }
-}
-
-// Bank select is shared by all channels: only the status nibble counts.
-bool Instrument::scanProgramChanges (const juce::MidiBuffer& midi) noexcept
-{
-    bool selected = false;
-    for (const auto metadata : midi)
-    {
-        const auto* data = metadata.data;
-        if (metadata.numBytes < 2)
-            continue;
-
-        const int kind = data[0] & 0xf0;
-        const int first = data[1] & 0x7f;
-
-        if (kind == 0xb0 && metadata.numBytes >= 3)
-        {
-            const int value = data[2] & 0x7f;
-            if (first == 0)
-                midiBank.store ((midiBank.load() & 0x7f) | (value << 7));
-            else if (first == 32)
-                midiBank.store ((midiBank.load() & 0x3f80) | value);
-        }
-        else if (kind == 0xc0)
-        {
-            selected = selectMidiProgram (first, midiBank.load()) || selected;
-        }
-    }
-    return selected;
+    reverb.addRoomOfSend (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), send.getWritePointer (0),
+                          send.getWritePointer (1), send.getNumSamples(), parameters[Parameter::reverbSize].load(),
+                          parameters[Parameter::reverbMix].load());
 }
 } // namespace quenvar

@@ -69,8 +69,9 @@ public:
     // Renders one block into `buffer` (replacing what it holds) from the
     // block's MIDI: bank selects and program changes first, so a note
     // earlier in the block already plays the instrument they select, then
-    // the notes, the room and the gain. True when a program change selected
-    // an instrument. Allocates nothing.
+    // the notes, the room and the gain. In parts mode each part's program
+    // changes act at their own sample instead. True when a program change
+    // selected an instrument (a part's, in parts mode). Allocates nothing.
     bool process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
 
     // Parts mode (see VoicePool::setPartsMode): each MIDI channel 1..16

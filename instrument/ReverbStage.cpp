@@ -1,5 +1,6 @@
 #include "ReverbStage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quenvar
@@ -113,7 +114,8 @@ void ReverbStage::follow (const juce::Reverb::Parameters& wanted) noexcept
 
 // The dry path keeps the level one-instrument mode gives it, so that turning
 // parts on changes no part's loudness.
-void ReverbStage::addRoomOfSend (float* left, float* right, float* sendLeft, float* sendRight, int numSamples, float roomSize, float mix) noexcept
+void ReverbStage::addRoomOfSend (float* left, float* right, int numSamples, float* sendLeft, float* sendRight, int sentSamples,
+                                 float roomSize, float mix) noexcept
 {
     auto wanted = settingsFor (roomSize, mix);
     wanted.dryLevel = 0.0f;
@@ -121,6 +123,7 @@ void ReverbStage::addRoomOfSend (float* left, float* right, float* sendLeft, flo
 
     juce::FloatVectorOperations::multiply (left, reverbDryScale, numSamples);
     juce::FloatVectorOperations::multiply (right, reverbDryScale, numSamples);
+    numSamples = std::min (numSamples, sentSamples);
     if (settledFor >= samplesToSettle && mix == 0.0f)
     {
         rest();

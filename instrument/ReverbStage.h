@@ -21,9 +21,11 @@ public:
     void process (float* left, float* right, int numSamples, float roomSize, float mix) noexcept;
 
     // Parts mode's room: the dry block at the level `process` gives it, plus
-    // the room of the send bus (every part at its own send), wet only. The
-    // send bus is used up. With the mix at 0 there is no room at all.
-    void addRoomOfSend (float* left, float* right, float* sendLeft, float* sendRight, int numSamples, float roomSize, float mix) noexcept;
+    // the room of the send bus (every part at its own send), wet only, over
+    // its first `sentSamples` (at most numSamples). The send bus is used up.
+    // With the mix at 0 there is no room at all.
+    void addRoomOfSend (float* left, float* right, int numSamples, float* sendLeft, float* sendRight, int sentSamples,
+                        float roomSize, float mix) noexcept;
 
     // Whether the last block left the room out.
     bool isResting() const noexcept { return resting; }

@@ -4,7 +4,7 @@
 
 namespace quenvar
 {
-PartMixer::PartMixer() : scratch (2, scratchLength)
+PartMixer::PartMixer() : scratch (2, scratchLength), sendBus (2, 0)
 {
     resetSends();
 }
