@@ -33,7 +33,7 @@ void handleMidiMetadata (Handle& handle, const juce::MidiMessageMetadata& metada
     if constexpr (std::is_invocable_v<Handle&, const juce::MidiMessageMetadata&>)
         handle (metadata);
     else
-        handleMidiMetadata (handle, metadata);
+        handle (metadata.getMessage());
 }
 
 template <typename Render, typename Handle>
