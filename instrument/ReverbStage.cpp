@@ -1,5 +1,6 @@
 #include "ReverbStage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quenvar
@@ -95,6 +96,50 @@ void ReverbStage::process (float* left, float* right, int numSamples, float room
     reverb.processStereo (left, right, numSamples);
     settledFor = std::min (settledFor + numSamples, samplesToSettle);
     followTail (left, right, numSamples, silentInput);
+}
+
+void ReverbStage::follow (const juce::Reverb::Parameters& wanted) noexcept
+{
+    if (wanted.roomSize != settings.roomSize || wanted.wetLevel != settings.wetLevel || wanted.dryLevel != settings.dryLevel)
+        settledFor = 0;
+    settings = wanted;
+    reverb.setParameters (settings);
+    if (starting)
+    {
+        reverb.settle();
+        settledFor = samplesToSettle;
+        starting = false;
+    }
+}
+
+// The dry path keeps the level one-instrument mode gives it, so that turning
+// parts on changes no part's loudness.
+void ReverbStage::addRoomOfSend (float* left, float* right, int numSamples, float* sendLeft, float* sendRight, int sentSamples,
+                                 float roomSize, float mix) noexcept
+{
+    auto wanted = settingsFor (roomSize, mix);
+    wanted.dryLevel = 0.0f;
+    follow (wanted);
+
+    juce::FloatVectorOperations::multiply (left, reverbDryScale, numSamples);
+    juce::FloatVectorOperations::multiply (right, reverbDryScale, numSamples);
+    numSamples = std::min (numSamples, sentSamples);
+    if (settledFor >= samplesToSettle && mix == 0.0f)
+    {
+        rest();
+        return;
+    }
+
+    const bool silentInput = isSilent (sendLeft, sendRight, numSamples);
+    if (settledFor >= samplesToSettle && resting && silentInput)
+        return;
+
+    resting = false;
+    reverb.processStereo (sendLeft, sendRight, numSamples);
+    settledFor = std::min (settledFor + numSamples, samplesToSettle);
+    followTail (sendLeft, sendRight, numSamples, silentInput);
+    juce::FloatVectorOperations::add (left, sendLeft, numSamples);
+    juce::FloatVectorOperations::add (right, sendRight, numSamples);
 }
 
 void ReverbStage::followTail (const float* left, const float* right, int numSamples, bool silentInput) noexcept

@@ -252,6 +252,37 @@ void expectNotesAsScored (const float* left, int length, const std::vector<Note>
 }
 
 const std::vector<juce::String> renderArguments = { "--rate", "48000", "--block", "512", "--reverb-mix", "0", "--gain", "0", "--bits", "32f", "--tail", "0.3" };
+
+// The same seven tracks played in parts: each channel plays the program its
+// own track set; channel 10, with no program of its own, the kit.
+Score sevenTracksInParts()
+{
+    Score s;
+    s.type = 1;
+    s.midi.tempo (0, 0, 500000);
+    const int programs[] = { 56, 52, 0, 56, 52, 0, 48 };
+    for (int channel = 1; channel <= 7; ++channel)
+        s.midi.programChange (s.midi.addTrack(), 0, channel, programs[channel - 1]);
+    const int notes = s.midi.addTrack();
+    s.play (notes, 0, 24000, 60, brass, 1);
+    s.play (notes, 36000, 60000, 64, choir, 2);
+    s.play (notes, 72000, 96000, 67, strings, 7);
+    s.play (notes, 108000, 132000, 62, kit, 10);
+    return s;
+}
+
+juce::File renderScore (const Score& score, const juce::File& bank, const juce::File& work, const juce::String& mode)
+{
+    EXPECT_TRUE (score.midi.writeTo (work.getChildFile ("in.mid"), score.type));
+    juce::StringArray args { bank.getFullPathName(), "in.mid", "out.wav" };
+    if (mode.isNotEmpty())
+        args.add (mode);
+    for (const auto& argument : renderArguments)
+        args.add (argument);
+    const auto result = runRender (args, work);
+    EXPECT_EQ (result.exitCode, 0) << result.errors;
+    return work.getChildFile ("out.wav");
+}
 } // namespace
 
 TEST_F (RenderTool, NotesSharingATickWithAProgramChangePlayAtTheirTimeWithTheNewInstrument)
@@ -275,22 +306,26 @@ TEST_F (RenderTool, NotesSharingATickWithAProgramChangePlayAtTheirTimeWithTheNew
         { "type 1: program change and note on different tracks", programChangeAndNoteOnDifferentTracks },
     };
 
+    // One instrument for every channel: its bank select counts both
+    // controllers, as the plug-in's has always done.
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto score = c.score();
-        ASSERT_TRUE (score.midi.writeTo (work.getChildFile ("in.mid"), score.type));
-
-        juce::StringArray args { bank.getFullPathName(), "in.mid", "out.wav" };
-        for (const auto& argument : renderArguments)
-            args.add (argument);
-        const auto result = runRender (args, work);
-        ASSERT_EQ (result.exitCode, 0) << result.errors;
-
         Wav wav;
-        ASSERT_TRUE (readWav (work.getChildFile ("out.wav"), wav));
+        ASSERT_TRUE (readWav (renderScore (score, bank, work, "--one-instrument"), wav));
         expectNotesAsScored (wav.audio.getReadPointer (0), wav.audio.getNumSamples(), score.notes);
     }
+}
+
+// By default the tool plays a file's channels as parts.
+TEST_F (RenderTool, PlaysEachChannelWithItsOwnProgramByDefault)
+{
+    const auto bank = writeSineBank (work, presets);
+    const auto score = sevenTracksInParts();
+    Wav wav;
+    ASSERT_TRUE (readWav (renderScore (score, bank, work, {}), wav));
+    expectNotesAsScored (wav.audio.getReadPointer (0), wav.audio.getNumSamples(), score.notes);
 }
 
 // The tool waits for the SFZ loader to build the instrument a program change

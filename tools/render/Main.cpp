@@ -148,7 +148,8 @@ int run (const RenderOptions& options)
 
     MidiTimeline timeline;
     std::vector<MidiReadNote> notes;
-    const auto readError = readMidiTimeline (options.midiFile, options.sampleRate, timeline, notes);
+    const auto readError = readMidiTimeline (options.midiFile, options.sampleRate, timeline, notes,
+                                             playsParts (options) ? SysExEvents::kept : SysExEvents::dropped);
     if (readError != MidiReadError::none)
         return failWith (exitFailure, midiReadErrorText (readError, options.midiFile));
     for (const auto& note : notes)
@@ -156,6 +157,8 @@ int run (const RenderOptions& options)
 
     if (! chooseInstrument (instrument, options, error))
         return failWith (exitFailure, error);
+    if (playsParts (options))
+        instrument.setPartsMode (true);
     applyParameters (parameters, options);
     instrument.setLimiterOn (options.limiter);
 
