@@ -1,5 +1,6 @@
 #include "QuenvarAudioProcessorEditor.h"
 
+#include "DesktopScale.h"
 #include "KeyLayout.h"
 #include "download/DownloadStatusText.h"
 #include "language/Language.h"
@@ -23,6 +24,14 @@ constexpr int sizeChoices[] = { 75, 100, 125, 150, 200 };
 
 // The interpolation menu's items, in the order of their ids (1, 2, 3).
 constexpr Interpolation interpolationChoices[] = { Interpolation::linear, Interpolation::cubic, Interpolation::sinc };
+
+double desktopScaleFor (const QuenvarAudioProcessor& processor)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+        return 1.0;
+    return desktopScaleFactor (display->scale, display->dpi, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+}
 
 bool isBankFile (const juce::File& file)
 {
@@ -48,6 +57,7 @@ juce::String languageChangeNote (const juce::String& code)
 QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor& p) :
     juce::AudioProcessorEditor (withLanguageRefreshed (p)),
     audioProcessor (p),
+    desktopScale (desktopScaleFor (p)),
     loadButton (tr ("Cargar SoundFont...")),
     downloadButton (tr ("Descargar sonidos")),
     instrumentLabel ({}, tr ("Instrumento:")),
@@ -91,10 +101,10 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
 
     content.setBounds (0, 0, designedWidth, designedHeight);
     sizeLimits.setFixedAspectRatio ((double) designedWidth / designedHeight);
-    sizeLimits.setSizeLimits (juce::roundToInt (designedWidth * UserSettings::smallestWindowScale),
-                              juce::roundToInt (designedHeight * UserSettings::smallestWindowScale),
-                              juce::roundToInt (designedWidth * UserSettings::largestWindowScale),
-                              juce::roundToInt (designedHeight * UserSettings::largestWindowScale));
+    const auto smallest = UserSettings::smallestWindowScale * desktopScale;
+    const auto largest = UserSettings::largestWindowScale * desktopScale;
+    sizeLimits.setSizeLimits (juce::roundToInt (designedWidth * smallest), juce::roundToInt (designedHeight * smallest),
+                              juce::roundToInt (designedWidth * largest), juce::roundToInt (designedHeight * largest));
     setConstrainer (&sizeLimits);
     setResizable (true, true);
     setUserScale (settings.getWindowScale());
@@ -249,12 +259,12 @@ void QuenvarAudioProcessorEditor::paint (juce::Graphics& g)
 void QuenvarAudioProcessorEditor::setUserScale (double scale)
 {
     scale = juce::jlimit (UserSettings::smallestWindowScale, UserSettings::largestWindowScale, scale);
-    setSize (juce::roundToInt (designedWidth * scale), juce::roundToInt (designedHeight * scale));
+    setSize (juce::roundToInt (designedWidth * scale * desktopScale), juce::roundToInt (designedHeight * scale * desktopScale));
 }
 
 double QuenvarAudioProcessorEditor::getUserScale() const
 {
-    return (double) getWidth() / designedWidth;
+    return (double) getWidth() / (designedWidth * desktopScale);
 }
 
 // The content keeps its designed layout and is stretched to the window: a
@@ -264,6 +274,7 @@ void QuenvarAudioProcessorEditor::resized()
 {
     content.setTransform (juce::AffineTransform::scale ((float) getWidth() / designedWidth,
                                                         (float) getHeight() / designedHeight));
+    layOutContent();
 
     const int percent = juce::roundToInt (getUserScale() * 100.0);
     if (sizeBox.getSelectedId() != percent)

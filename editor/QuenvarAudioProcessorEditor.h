@@ -94,6 +94,8 @@ private:
 
     QuenvarAudioProcessor& audioProcessor;
     UserSettings settings;
+    // What the desktop adds under the user's scale (DesktopScale.h).
+    const double desktopScale;
     // Holds every control at the designed size and is scaled to the window.
     juce::Component content;
     juce::ComponentBoundsConstrainer sizeLimits;
