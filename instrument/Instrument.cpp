@@ -20,8 +20,9 @@ Instrument::Instrument (const LiveParameters& liveParameters, int polyphony, Int
     pool.followChannels (channelStates);
 }
 
-void Instrument::prepare (double sampleRate)
+void Instrument::prepare (double sampleRate, int maximumBlockSize)
 {
+    pool.getPartMixer().prepare (maximumBlockSize);
     pool.setCurrentPlaybackSampleRate (sampleRate);
     reverb.prepare (sampleRate);
 }
@@ -90,12 +91,17 @@ bool Instrument::selectMidiProgram (int program, int bankNumber) noexcept
 
 bool Instrument::buildSelectedInstrument()
 {
+    return buildInstrument (getSelectedPreset());
+}
+
+bool Instrument::buildInstrument (int index)
+{
     const auto bank = getBank();
     if (bank == nullptr || bank->sfz == nullptr)
         return false;
 
     // Read as unsigned, a negative selection is simply out of range.
-    const auto selected = (unsigned int) getSelectedPreset();
+    const auto selected = (unsigned int) index;
     auto& store = *bank->sfz;
     if (selected >= (unsigned int) store.numInstruments() || store.builtList ((int) selected) != nullptr)
         return false;
@@ -103,23 +109,103 @@ bool Instrument::buildSelectedInstrument()
     return buildSfzInstrument (store, (int) selected);
 }
 
+bool Instrument::buildPartInstruments()
+{
+    if (! isPartsMode())
+        return buildSelectedInstrument();
+
+    bool built = false;
+    for (int channel = 1; channel <= PartMixer::numParts; ++channel)
+        built = buildInstrument (getPartPreset (channel)) || built;
+    return built;
+}
+
+void Instrument::setPartsMode (bool on)
+{
+    const juce::ScopedLock lock (bankLock);
+    pool.setPartsMode (on);
+}
+
+bool Instrument::isPartsMode() const noexcept
+{
+    return pool.isPartsMode();
+}
+
+int Instrument::getPartPreset (int channel) const noexcept
+{
+    return pool.partPreset (channel);
+}
+
+void Instrument::selectPartPreset (int channel, int index)
+{
+    const juce::ScopedLock lock (bankLock);
+    if (const auto bank = pool.currentBank())
+        pool.selectPartPreset (channel, clampedIndex (*bank, index));
+}
+
+void Instrument::setPartMuted (int channel, bool muted) noexcept
+{
+    pool.getPartMixer().setMuted (channel, muted);
+}
+
+bool Instrument::isPartMuted (int channel) const noexcept
+{
+    return pool.getPartMixer().isMuted (channel);
+}
+
+void Instrument::setPartSolo (int channel, bool solo) noexcept
+{
+    pool.getPartMixer().setSolo (channel, solo);
+}
+
+bool Instrument::isPartSolo (int channel) const noexcept
+{
+    return pool.getPartMixer().isSolo (channel);
+}
+
+float Instrument::takePartPeak (int channel) noexcept
+{
+    return pool.getPartMixer().takePeak (channel);
+}
+
 bool Instrument::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
-    // Every program change of the block is applied before rendering, so a
-    // note earlier in the block already plays the new instrument.
-    const bool selected = scanProgramChanges (midi);
+    // In one-instrument mode every program change of the block is applied
+    // before rendering, so a note earlier in the block already plays the new
+    // instrument; parts follow theirs at their own samples, in the pool.
+    const bool parts = pool.isPartsMode();
+    if (parts)
+        pool.getPartMixer().clearSendBus (buffer.getNumSamples());
+    const bool selected = parts ? false : scanProgramChanges (midi);
     pool.renderNextBlock (buffer, midi, 0, buffer.getNumSamples());
 
-    if (buffer.getNumChannels() >= 2)
+    if (parts && buffer.getNumChannels() >= 2)
+        addRoom (buffer);
+    else if (buffer.getNumChannels() >= 2)
         reverb.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
                         parameters[Parameter::reverbSize].load(), parameters[Parameter::reverbMix].load());
 
     // applyGain leaves a buffer that nothing was written into untouched.
     buffer.applyGain (juce::Decibels::decibelsToGain (parameters[Parameter::gain].load()));
-    return selected;
+    return parts ? pool.takePartSelectionChange() : selected;
+}
+
+// A block longer than the send bus sends only its beginning to the room.
+void Instrument::addRoom (juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto& send = pool.getPartMixer().getSendBus();
+    const int numSamples = buffer.getNumSamples();
+    const int sent = std::min (numSamples, send.getNumSamples());
+    reverb.addRoomOfSend (buffer.getWritePointer (0), buffer.getWritePointer (1), send.getWritePointer (0), send.getWritePointer (1), sent,
+                          parameters[Parameter::reverbSize].load(), parameters[Parameter::reverbMix].load());
+    if (sent < numSamples)
+    {
+        buffer.applyGain (0, sent, numSamples - sent, 2.0f);
+        buffer.applyGain (1, sent, numSamples - sent, 2.0f);
+    }
 }
 
 // Bank select is shared by all channels: only the status nibble counts.

@@ -35,7 +35,10 @@ public:
                          int polyphony = VoicePool::defaultPolyphony,
                          Interpolation interpolation = Interpolation::linear);
 
-    void prepare (double sampleRate);
+    // Blocks may be up to `maximumBlockSize` long for parts mode's reverb
+    // send (longer ones send only that much).
+    void prepare (double sampleRate, int maximumBlockSize = defaultMaximumBlockSize);
+    static constexpr int defaultMaximumBlockSize = 4096;
 
     // Plays `bank` from now on; every voice stops at once first. The
     // selection keeps its position, clamped into the new list; a bank other
@@ -70,6 +73,31 @@ public:
     // an instrument. Allocates nothing.
     bool process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
 
+    // Parts mode (see VoicePool::setPartsMode): each MIDI channel 1..16
+    // plays its own instrument, and each part's controller 91 sends it to
+    // the room. Off by default: one instrument plays every channel. Turning
+    // it on puts every part at its power-on program. Not on the audio thread.
+    void setPartsMode (bool on);
+    bool isPartsMode() const noexcept;
+
+    // A part's instrument, as a list position; choosing one is what the
+    // window does (clamped into the list; nothing while no bank is set).
+    // Any thread but the audio thread.
+    int getPartPreset (int channel) const noexcept;
+    void selectPartPreset (int channel, int index);
+
+    // The window's mute, solo and level meter of a part (PartMixer).
+    void setPartMuted (int channel, bool muted) noexcept;
+    bool isPartMuted (int channel) const noexcept;
+    void setPartSolo (int channel, bool solo) noexcept;
+    bool isPartSolo (int channel) const noexcept;
+    float takePartPeak (int channel) noexcept;
+
+    // Builds every part's SFZ instrument not built yet (in parts mode; else
+    // the selected one), as buildSelectedInstrument does. True when it
+    // built any. Never on the audio thread.
+    bool buildPartInstruments();
+
     VoicePool& getVoicePool() noexcept { return pool; }
     const VoicePool& getVoicePool() const noexcept { return pool; }
 
@@ -79,6 +107,8 @@ public:
 
 private:
     bool scanProgramChanges (const juce::MidiBuffer& midi) noexcept;
+    bool buildInstrument (int index);
+    void addRoom (juce::AudioBuffer<float>& buffer) noexcept;
 
     const LiveParameters parameters;
     // Written by the pool as each MIDI message arrives; read by the voices.

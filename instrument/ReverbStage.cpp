@@ -97,6 +97,48 @@ void ReverbStage::process (float* left, float* right, int numSamples, float room
     followTail (left, right, numSamples, silentInput);
 }
 
+void ReverbStage::follow (const juce::Reverb::Parameters& wanted) noexcept
+{
+    if (wanted.roomSize != settings.roomSize || wanted.wetLevel != settings.wetLevel || wanted.dryLevel != settings.dryLevel)
+        settledFor = 0;
+    settings = wanted;
+    reverb.setParameters (settings);
+    if (starting)
+    {
+        reverb.settle();
+        settledFor = samplesToSettle;
+        starting = false;
+    }
+}
+
+// The dry path keeps the level one-instrument mode gives it, so that turning
+// parts on changes no part's loudness.
+void ReverbStage::addRoomOfSend (float* left, float* right, float* sendLeft, float* sendRight, int numSamples, float roomSize, float mix) noexcept
+{
+    auto wanted = settingsFor (roomSize, mix);
+    wanted.dryLevel = 0.0f;
+    follow (wanted);
+
+    juce::FloatVectorOperations::multiply (left, reverbDryScale, numSamples);
+    juce::FloatVectorOperations::multiply (right, reverbDryScale, numSamples);
+    if (settledFor >= samplesToSettle && mix == 0.0f)
+    {
+        rest();
+        return;
+    }
+
+    const bool silentInput = isSilent (sendLeft, sendRight, numSamples);
+    if (settledFor >= samplesToSettle && resting && silentInput)
+        return;
+
+    resting = false;
+    reverb.processStereo (sendLeft, sendRight, numSamples);
+    settledFor = std::min (settledFor + numSamples, samplesToSettle);
+    followTail (sendLeft, sendRight, numSamples, silentInput);
+    juce::FloatVectorOperations::add (left, sendLeft, numSamples);
+    juce::FloatVectorOperations::add (right, sendRight, numSamples);
+}
+
 void ReverbStage::followTail (const float* left, const float* right, int numSamples, bool silentInput) noexcept
 {
     // With no input the output is the tail alone.

@@ -20,6 +20,11 @@ public:
     // Adds the room to a stereo block in place.
     void process (float* left, float* right, int numSamples, float roomSize, float mix) noexcept;
 
+    // Parts mode's room: the dry block at the level `process` gives it, plus
+    // the room of the send bus (every part at its own send), wet only. The
+    // send bus is used up. With the mix at 0 there is no room at all.
+    void addRoomOfSend (float* left, float* right, float* sendLeft, float* sendRight, int numSamples, float roomSize, float mix) noexcept;
+
     // Whether the last block left the room out.
     bool isResting() const noexcept { return resting; }
 
@@ -28,6 +33,7 @@ public:
 
 private:
     void rest() noexcept;
+    void follow (const juce::Reverb::Parameters& wanted) noexcept;
     void followTail (const float* left, const float* right, int numSamples, bool silentInput) noexcept;
 
     RoomReverb reverb;

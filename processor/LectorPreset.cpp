@@ -21,7 +21,7 @@ void LectorPreset::run()
 {
     while (! threadShouldExit())
     {
-        instrument.buildSelectedInstrument();
+        instrument.buildPartInstruments();
         wait (-1);
     }
 }

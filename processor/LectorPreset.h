@@ -8,7 +8,7 @@ namespace quenvar
 {
 // The background builder of SFZ instruments, thread "Lector de presets SFZ".
 // It sleeps until told that the bank or the selection changed, then has the
-// instrument build its selected SFZ instrument if that is not built yet. A
+// instrument build its selected SFZ instrument (in parts mode, every part's) if not built yet. A
 // change told while it builds wakes it again straight after.
 class LectorPreset : public juce::Thread
 {

@@ -2,6 +2,7 @@
 
 #include "BundleDescription.h"
 #include "ParameterLayout.h"
+#include "PartsState.h"
 #include "banks/DefaultInstrument.h"
 #include "banks/BankReader.h"
 #include "download/BankLibrary.h"
@@ -81,9 +82,9 @@ const juce::String QuenvarAudioProcessor::getName() const
     return "Velmora Orchestra";
 }
 
-void QuenvarAudioProcessor::prepareToPlay (double sampleRate, int)
+void QuenvarAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    instrument.prepare (sampleRate);
+    instrument.prepare (sampleRate, std::max (maximumBlockSize, Instrument::defaultMaximumBlockSize));
 }
 
 void QuenvarAudioProcessor::releaseResources() {}
@@ -97,11 +98,87 @@ void QuenvarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // instrument still plays: spread over "no samples" they would fall
     // before the block and be lost.
     keyboardState.processNextMidiBuffer (midi, 0, std::max (buffer.getNumSamples(), 1), true);
+    addQueuedControllers (midi);
 
     const bool programChanged = instrument.process (buffer, midi);
     watch.measure (buffer, midi, instrument.getVoicePool());
     if (programChanged)
         midiProgramSelected();
+}
+
+// Ahead of the block's own messages, which may move the same controller.
+void QuenvarAudioProcessor::addQueuedControllers (juce::MidiBuffer& midi)
+{
+    const auto read = controllerQueue.read (controllerQueue.getNumReady());
+    auto add = [&] (int start, int count)
+    {
+        for (int i = start; i < start + count; ++i)
+            midi.addEvent (queuedControllers[(size_t) i].data(), 3, 0);
+    };
+    add (read.startIndex1, read.blockSize1);
+    add (read.startIndex2, read.blockSize2);
+}
+
+bool QuenvarAudioProcessor::setPartController (int channel, int controller, int value)
+{
+    if (channel < 1 || channel > 16 || controller < 0 || controller > 127)
+        return false;
+
+    const auto write = controllerQueue.write (1);
+    if (write.blockSize1 + write.blockSize2 == 0)
+        return false;
+    const int slot = write.blockSize1 > 0 ? write.startIndex1 : write.startIndex2;
+    queuedControllers[(size_t) slot] = { (uint8_t) (0xb0 | (channel - 1)), (uint8_t) controller, (uint8_t) juce::jlimit (0, 127, value) };
+    return true;
+}
+
+void QuenvarAudioProcessor::setPartsMode (bool on)
+{
+    instrument.setPartsMode (on);
+    wakePresetLoader();
+    sendChangeMessage();
+}
+
+bool QuenvarAudioProcessor::isPartsMode() const
+{
+    return instrument.isPartsMode();
+}
+
+int QuenvarAudioProcessor::getPartPreset (int channel) const
+{
+    return instrument.getPartPreset (channel);
+}
+
+void QuenvarAudioProcessor::selectPartPreset (int channel, int index)
+{
+    instrument.selectPartPreset (channel, index);
+    wakePresetLoader();
+    sendChangeMessage();
+}
+
+void QuenvarAudioProcessor::setPartMuted (int channel, bool muted)
+{
+    instrument.setPartMuted (channel, muted);
+}
+
+bool QuenvarAudioProcessor::isPartMuted (int channel) const
+{
+    return instrument.isPartMuted (channel);
+}
+
+void QuenvarAudioProcessor::setPartSolo (int channel, bool solo)
+{
+    instrument.setPartSolo (channel, solo);
+}
+
+bool QuenvarAudioProcessor::isPartSolo (int channel) const
+{
+    return instrument.isPartSolo (channel);
+}
+
+float QuenvarAudioProcessor::takePartPeak (int channel)
+{
+    return instrument.takePartPeak (channel);
 }
 
 void QuenvarAudioProcessor::selectMidiProgram (int program, int bank)
@@ -269,6 +346,7 @@ void QuenvarAudioProcessor::changeProgramName (int, const juce::String&) {}
 void QuenvarAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     parameters.state.setProperty ("presetIndex", instrument.getSelectedPreset(), nullptr);
+    PartsState::write (parameters.state, instrument);
 
     if (const auto xml = parameters.copyState().createXml())
         copyXmlToBinary (*xml, destData);
@@ -286,6 +364,8 @@ void QuenvarAudioProcessor::setStateInformation (const void* data, int sizeInByt
     parameters.replaceState (juce::ValueTree::fromXml (*xml));
     restoreSavedBank (parameters.state.getProperty ("sf2Path").toString());
     selectPreset ((int) parameters.state.getProperty ("presetIndex", 0));
+    PartsState::restore (parameters.state, instrument);
+    wakePresetLoader();
 
     const auto savedInterpolation = parameters.state.getProperty (interpolationKey);
     setInterpolation (savedInterpolation.isVoid() ? constructedInterpolation : interpolationFromName (savedInterpolation.toString()));

@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -77,6 +78,28 @@ public:
     // Selects an instrument by list position, clamped into the list, and
     // tells the listeners (also when no bank is loaded).
     void selectPreset (int index);
+
+    // Parts mode (Instrument::setPartsMode), saved with the state. Message
+    // thread; listeners are told.
+    void setPartsMode (bool on);
+    bool isPartsMode() const;
+
+    // A part's instrument (channel 1..16), as a list position; choosing one
+    // tells the listeners and has its SFZ instrument built.
+    int getPartPreset (int channel) const;
+    void selectPartPreset (int channel, int index);
+
+    // Sets a controller of a part (volume 7, pan 10, reverb send 91...) as
+    // if the MIDI input had sent it: queued here and played at the start of
+    // the next block. False when the queue is full. Message thread.
+    bool setPartController (int channel, int controller, int value);
+
+    void setPartMuted (int channel, bool muted);
+    bool isPartMuted (int channel) const;
+    void setPartSolo (int channel, bool solo);
+    bool isPartSolo (int channel) const;
+    // The part's peak level since the last call (linear, 1 = full scale).
+    float takePartPeak (int channel);
 
     // The loaded bank, or null; the copy keeps it alive while it is held.
     std::shared_ptr<SF2File> getCurrentBank() const;
@@ -164,6 +187,14 @@ private:
     void restoreSavedBank (const juce::String& savedPath);
     void openDownloadedBank (const juce::File& installedFolder);
     void wakePresetLoader();
+
+    void addQueuedControllers (juce::MidiBuffer& midi);
+
+    // Controllers the window set, waiting for the next block: three bytes
+    // each, written by the message thread, read by the audio thread.
+    static constexpr int controllerQueueSize = 64;
+    juce::AbstractFifo controllerQueue { controllerQueueSize };
+    std::array<std::array<uint8_t, 3>, controllerQueueSize> queuedControllers {};
 
     // Guards what the window reads about the last loads.
     juce::CriticalSection loadStateLock;

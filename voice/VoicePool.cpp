@@ -2,6 +2,7 @@
 
 #include "MidiBlockSplit.h"
 #include "SincKernel.h"
+#include "SystemExclusive.h"
 
 #include <algorithm>
 #include <limits>
@@ -40,6 +41,27 @@ void VoicePool::setBank (std::shared_ptr<SF2File> newBank, int presetIndex)
     const juce::ScopedLock sl (lock);
     old = std::atomic_exchange (&bank, std::move (newBank));
     selection.store (presetIndex);
+    if (partsMode.load())
+        partPrograms.reset (bank.get());
+}
+
+void VoicePool::setPartsMode (bool on)
+{
+    const juce::ScopedLock sl (lock);
+    partsMode.store (on);
+    partPrograms.reset (bank.get());
+    partMixer.resetSends();
+}
+
+void VoicePool::resetPartPrograms()
+{
+    const juce::ScopedLock sl (lock);
+    partPrograms.reset (bank.get());
+}
+
+int VoicePool::presetFor (int midiChannel) const noexcept
+{
+    return partsMode.load() ? partPrograms.preset (midiChannel) : selection.load();
 }
 
 void VoicePool::selectPreset (int presetIndex) noexcept
@@ -88,7 +110,9 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& output, const juce::M
     splitBlockAtMidi (
         midi, startSample, numSamples, [&] (int start, int count)
         {
-            if (hasChannels)
+            if (hasChannels && partsMode.load())
+                renderParts (output, start, count);
+            else if (hasChannels)
                 renderVoices (output, start, count);
         },
         [this] (const juce::MidiMessage& message)
@@ -106,6 +130,42 @@ void VoicePool::renderVoices (juce::AudioBuffer<float>& output, int startSample,
             voice->renderNextBlock (output, startSample, numSamples);
 }
 
+// Each part renders alone into the mixer's scratch buffer, a run at a time,
+// so that the mixer can meter it, silence it and send it to the room. A
+// fading voice belongs to the part of the note it took over.
+void VoicePool::renderParts (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    auto& scratch = partMixer.getScratch();
+    const int outputs = std::min (output.getNumChannels(), scratch.getNumChannels());
+    juce::AudioBuffer<float> runView (scratch.getArrayOfWritePointers(), outputs, scratch.getNumSamples());
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int count = std::min (numSamples - done, PartMixer::scratchLength);
+        for (int channel = 1; channel <= PartMixer::numParts; ++channel)
+        {
+            bool sounds = false;
+            for (auto& voice : voices)
+                sounds = sounds || (voice->isVoiceActive() && voice->hold().isOnChannel (channel));
+            for (auto& voice : fadingVoices)
+                sounds = sounds || (voice->isSounding() && voice->hold().isOnChannel (channel));
+            if (! sounds)
+                continue;
+
+            runView.clear (0, count);
+            for (auto& voice : voices)
+                if (voice->isVoiceActive() && voice->hold().isOnChannel (channel))
+                    voice->renderNextBlock (runView, 0, count);
+            for (auto& voice : fadingVoices)
+                if (voice->isSounding() && voice->hold().isOnChannel (channel))
+                    voice->renderNextBlock (runView, 0, count);
+            partMixer.mixPart (channel, output, startSample + done, count);
+        }
+        done += count;
+    }
+    sfzState.advanceClock (numSamples);
+}
+
 // Called between the parts of a block, so a controller takes effect at its
 // own sample: the channel's state is updated first, then the notes hear of
 // it. A note-on at velocity 0 is a note-off.
@@ -114,6 +174,8 @@ void VoicePool::handleMidiEvent (const juce::MidiMessage& message) noexcept
     const juce::ScopedLock sl (lock);
     if (channelStates != nullptr)
         channelStates->handle (message.getRawData(), message.getRawDataSize());
+    if (partsMode.load())
+        handlePartMessage (message);
 
     const int channel = message.getChannel();
     if (message.isNoteOn())
@@ -140,6 +202,56 @@ void VoicePool::handleMidiEvent (const juce::MidiMessage& message) noexcept
     }
 }
 
+// Parts mode's own messages: each channel's bank select, program change
+// and reverb send, and the system messages that reset every part or make a
+// part a drum part.
+void VoicePool::handlePartMessage (const juce::MidiMessage& message) noexcept
+{
+    if (message.isSysEx())
+    {
+        const auto sysEx = SystemExclusive::read (message.getRawData(), message.getRawDataSize());
+        if (sysEx.kind == SystemExclusive::Kind::reset)
+            resetAllParts();
+        else if (sysEx.kind == SystemExclusive::Kind::rhythmPart && bank != nullptr
+                 && PartPrograms::hasBanks (*bank) && partPrograms.setDrums (*bank, sysEx.channel, sysEx.drums))
+            partSelectionChanged.store (true);
+        return;
+    }
+
+    const int channel = message.getChannel();
+    if (message.isController())
+    {
+        if (message.getControllerNumber() == 0)
+            partPrograms.bankSelect (channel, message.getControllerValue());
+        else if (message.getControllerNumber() == 91)
+            partMixer.setSend (channel, message.getControllerValue());
+    }
+    else if (message.isProgramChange() && bank != nullptr)
+    {
+        if (partPrograms.programChange (*bank, channel, message.getProgramChangeNumber()))
+            partSelectionChanged.store (true);
+    }
+}
+
+// What peers do on a system reset: every part's program, controllers,
+// pedals and wheel back to their power-on state. Notes sound on.
+void VoicePool::resetAllParts() noexcept
+{
+    partPrograms.reset (bank.get());
+    partSelectionChanged.store (true);
+    partMixer.resetSends();
+    if (channelStates != nullptr)
+        channelStates->resetToPowerOn();
+
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        handleSustainPedal (channel, false);
+        handleSostenutoPedal (channel, false);
+    }
+    lastPitchWheelValues.fill (0x2000);
+    handlePitchWheel (0, 0x2000);
+}
+
 void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity) noexcept
 {
     const juce::ScopedLock sl (lock);
@@ -149,7 +261,7 @@ void VoicePool::noteOn (int midiChannel, int midiNoteNumber, float velocity) noe
         return;
 
     const auto& rules = bank->noteRules;
-    const auto& regions = bank->regionsForPreset (selection.load());
+    const auto& regions = bank->regionsForPreset (presetFor (midiChannel));
     const int midiVel = midiVelocity (velocity);
     if (rules.sfzNoteRules)
     {
@@ -332,7 +444,7 @@ void VoicePool::triggerReleaseRegions (int midiChannel, int midiNoteNumber, SfzN
     if (bank == nullptr || ! bank->noteRules.sfzNoteRules)
         return;
 
-    const auto& regions = bank->regionsForPreset (selection.load());
+    const auto& regions = bank->regionsForPreset (presetFor (midiChannel));
     sfzState.follow (regions);
     if (isSfzKeyswitch (regions, midiNoteNumber))
         return;
@@ -361,7 +473,7 @@ void VoicePool::startLayers (NoteLayers& layers, const NoteStart& start)
     if (layers.count == 0)
         return;
 
-    cutExclusiveClasses (layers);
+    cutExclusiveClasses (layers, start.channel);
     if (sfz)
         chokeGroups (layers);
 
@@ -442,7 +554,7 @@ void VoicePool::chokeGroups (const NoteLayers& layers)
                 continue;
 
             if (region->sfz().offMode == SfzOffMode::fast)
-                fadeVoiceFor().fadeOutFrom (*voice, stealFadeSeconds);
+                fadeOutOnItsPart (*voice);
             else
                 voice->releaseEvenIfOneShot();
         }
@@ -515,8 +627,12 @@ int VoicePool::notesOfGroup (int64_t group, int key, float atMostVelocity, uint6
 // A region of an exclusive class (a closed and an open hi-hat) silences the
 // notes already sounding a region of the same class, every voice of them,
 // without release. The new note's own voices are not started yet.
-void VoicePool::cutExclusiveClasses (const NoteLayers& layers)
+//
+// In parts mode the class belongs to a part: a drum kit on another channel
+// keeps its hi-hat.
+void VoicePool::cutExclusiveClasses (const NoteLayers& layers, int midiChannel)
 {
+    const bool anyChannel = ! partsMode.load();
     for (int i = 0; i < layers.count; ++i)
     {
         const int exclusiveClass = layers.layers[(size_t) i].region->exclusiveClass;
@@ -527,7 +643,8 @@ void VoicePool::cutExclusiveClasses (const NoteLayers& layers)
         {
             const auto* voice = voices[(size_t) v].get();
             const auto* region = voice->currentRegion();
-            if (voice->isVoiceActive() && region != nullptr && region->exclusiveClass == exclusiveClass)
+            if (voice->isVoiceActive() && region != nullptr && region->exclusiveClass == exclusiveClass
+                && (anyChannel || voice->hold().isOnChannel (midiChannel)))
                 stopNoteAtOnce (voice->noteSerial());
         }
     }
@@ -547,7 +664,7 @@ void VoicePool::makeRoomFor (int voicesNeeded)
 {
     while (freeVoiceCount() < voicesNeeded)
     {
-        const auto serial = noteToTake();
+        const auto serial = partsMode.load() ? noteToTakeFairly() : noteToTake();
         if (serial == 0)
             return;
         takeNote (serial);
@@ -577,6 +694,40 @@ uint64_t VoicePool::noteToTake() const
     return oldest != none ? oldest : 0;
 }
 
+// Parts share the voices: a note whose key is up goes first, as in
+// noteToTake; else the part holding the most voices beyond its fair share
+// (the voices divided among the parts sounding, the asking one included)
+// gives up its oldest note. The share is the same for every part, so that
+// part is simply the one holding the most; of two holding as many, the one
+// with the older note.
+uint64_t VoicePool::noteToTakeFairly() const
+{
+    constexpr auto none = std::numeric_limits<uint64_t>::max();
+    uint64_t oldestReleased = none;
+    std::array<int, 16> held {};
+    std::array<uint64_t, 16> oldest;
+    oldest.fill (none);
+
+    for (const auto& voice : voices)
+    {
+        if (! voice->isVoiceActive())
+            continue;
+        if (voice->isPlayingButReleased())
+            oldestReleased = std::min (oldestReleased, voice->noteSerial());
+        const auto part = channelIndex (voice->hold().channel);
+        ++held[part];
+        oldest[part] = std::min (oldest[part], voice->noteSerial());
+    }
+    if (oldestReleased != none)
+        return oldestReleased;
+
+    size_t taker = 0;
+    for (size_t part = 1; part < held.size(); ++part)
+        if (held[part] > held[taker] || (held[part] == held[taker] && oldest[part] < oldest[taker]))
+            taker = part;
+    return oldest[taker] != none ? oldest[taker] : 0;
+}
+
 // Every voice of the note, never part of it: a stereo pair loses both sides.
 void VoicePool::takeNote (uint64_t noteSerial)
 {
@@ -584,8 +735,18 @@ void VoicePool::takeNote (uint64_t noteSerial)
     {
         auto* voice = voices[(size_t) v].get();
         if (voice->isVoiceActive() && voice->noteSerial() == noteSerial)
-            fadeVoiceFor().fadeOutFrom (*voice, stealFadeSeconds);
+            fadeOutOnItsPart (*voice);
     }
+}
+
+// The fading voice keeps the taken note's channel (not its note: it is no
+// longer the pool's to end), so parts mode renders it on its part.
+void VoicePool::fadeOutOnItsPart (OrchestraVoice& taken)
+{
+    const int channel = taken.hold().channel;
+    auto& fading = fadeVoiceFor();
+    fading.fadeOutFrom (taken, stealFadeSeconds);
+    fading.hold().channel = channel;
 }
 
 // A fading voice that is silent, else the one nearest its end.

@@ -2,6 +2,8 @@
 
 #include "voice/MidiChannels.h"
 #include "OrchestraVoice.h"
+#include "PartMixer.h"
+#include "PartPrograms.h"
 #include "RegionChoice.h"
 #include "voice/sfz/SfzConditions.h"
 #include "voice/sfz/SfzNoteShaping.h"
@@ -62,6 +64,33 @@ public:
     // Later notes play the instrument at this position (nothing when the
     // bank has none there). Any thread.
     void selectPreset (int presetIndex) noexcept;
+
+    // Parts mode: each MIDI channel plays its own instrument (PartPrograms),
+    // chosen by the channel's own bank select and program change, which the
+    // pool follows at their samples; the voices are shared fairly between
+    // the parts, an exclusive class cuts notes of its own part only, the
+    // system resets of GM, GM2, GS and XG reset every part, and the parts
+    // render through the PartMixer. Off (the default), one instrument plays
+    // every channel, the selection. Not on the audio thread; notes sounding
+    // keep their instrument.
+    void setPartsMode (bool on);
+    bool isPartsMode() const noexcept { return partsMode.load(); }
+
+    // The instrument of a part (channel 1..16), as a list position. Any
+    // thread.
+    int partPreset (int channel) const noexcept { return partPrograms.preset (channel); }
+    void selectPartPreset (int channel, int presetIndex) noexcept { partPrograms.select (channel, presetIndex); }
+
+    // Every part back to its power-on program for the current bank. Not on
+    // the audio thread.
+    void resetPartPrograms();
+
+    // Whether a program change (or a reset) changed a part's instrument
+    // since the last call.
+    bool takePartSelectionChange() noexcept { return partSelectionChanged.exchange (false); }
+
+    PartMixer& getPartMixer() noexcept { return partMixer; }
+    const PartMixer& getPartMixer() const noexcept { return partMixer; }
 
     // A copy of the bank pointer, valid for as long as it is held.
     std::shared_ptr<SF2File> currentBank() const;
@@ -165,15 +194,22 @@ private:
     void limitSfzPolyphony (NoteLayers& layers, int note, float velocity);
     int notesOfGroup (int64_t group, int key, float belowVelocity, uint64_t* oldest) const;
     void releaseSameNote (int midiChannel, int midiNoteNumber);
-    void cutExclusiveClasses (const NoteLayers& layers);
+    void cutExclusiveClasses (const NoteLayers& layers, int midiChannel);
     void stopNoteAtOnce (uint64_t noteSerial);
     void makeRoomFor (int voicesNeeded);
     uint64_t noteToTake() const;
     void takeNote (uint64_t noteSerial);
     OrchestraVoice& fadeVoiceFor();
+    void fadeOutOnItsPart (OrchestraVoice& taken);
     OrchestraVoice* freeVoice() const;
     int freeVoiceCount() const;
     int countActiveVoices() const;
+
+    int presetFor (int midiChannel) const noexcept;
+    void renderParts (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+    void handlePartMessage (const juce::MidiMessage& message) noexcept;
+    void resetAllParts() noexcept;
+    uint64_t noteToTakeFairly() const;
 
     mutable juce::CriticalSection lock;
     std::vector<std::unique_ptr<OrchestraVoice>> voices;
@@ -191,6 +227,11 @@ private:
     std::array<SustainPedal, 16> sustainPedals {};
     std::array<bool, 16> sostenutoDown {};
     std::array<int, 16> lastPitchWheelValues;
+
+    std::atomic<bool> partsMode { false };
+    std::atomic<bool> partSelectionChanged { false };
+    PartPrograms partPrograms;
+    PartMixer partMixer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoicePool)
 };

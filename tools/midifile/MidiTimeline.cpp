@@ -14,11 +14,11 @@ constexpr size_t maxSensibleMidiFileSize = 200 * 1024 * 1024;
 // Far past any render, and still exact as a double and safe to round.
 constexpr double maxSamplePosition = 9007199254740992.0; // 2^53
 
-bool isPlayable (const juce::MidiMessage& message)
+bool isPlayable (const juce::MidiMessage& message, SysExEvents sysEx)
 {
     // Meta events (tempo, names, end of track) have done their work once the
-    // times are in seconds; SysEx means nothing to the instrument.
-    return ! message.isMetaEvent() && ! message.isSysEx();
+    // times are in seconds.
+    return ! message.isMetaEvent() && (sysEx == SysExEvents::kept || ! message.isSysEx());
 }
 
 bool readWithJuce (const void* data, size_t size, juce::MidiFile& midi, int& fileType)
@@ -65,7 +65,7 @@ juce::MidiFile tracksInTurn (const juce::MidiFile& midi)
     return inTurn;
 }
 
-void collectEvents (const juce::MidiFile& midi, double sampleRate, MidiTimeline& timeline)
+void collectEvents (const juce::MidiFile& midi, double sampleRate, MidiTimeline& timeline, SysExEvents sysEx)
 {
     timeline.events.clear();
     for (int track = 0; track < midi.getNumTracks(); ++track)
@@ -74,7 +74,7 @@ void collectEvents (const juce::MidiFile& midi, double sampleRate, MidiTimeline&
         for (const auto* holder : *sequence)
         {
             const auto& message = holder->message;
-            if (! isPlayable (message))
+            if (! isPlayable (message, sysEx))
                 continue;
             const auto seconds = std::max (0.0, message.getTimeStamp());
             const auto position = std::min (seconds * sampleRate, maxSamplePosition);
@@ -91,7 +91,8 @@ void collectEvents (const juce::MidiFile& midi, double sampleRate, MidiTimeline&
 }
 } // namespace
 
-bool readMidiTimeline (const void* data, size_t size, double sampleRate, MidiTimeline& timeline, std::vector<MidiReadNote>& notes)
+bool readMidiTimeline (const void* data, size_t size, double sampleRate, MidiTimeline& timeline, std::vector<MidiReadNote>& notes,
+                       SysExEvents sysEx)
 {
     juce::MidiFile midi;
     int fileType = 0;
@@ -104,11 +105,12 @@ bool readMidiTimeline (const void* data, size_t size, double sampleRate, MidiTim
         midi = tracksInTurn (midi);
     }
     midi.convertTimestampTicksToSeconds();
-    collectEvents (midi, sampleRate, timeline);
+    collectEvents (midi, sampleRate, timeline, sysEx);
     return true;
 }
 
-MidiReadError readMidiTimeline (const juce::File& file, double sampleRate, MidiTimeline& timeline, std::vector<MidiReadNote>& notes)
+MidiReadError readMidiTimeline (const juce::File& file, double sampleRate, MidiTimeline& timeline, std::vector<MidiReadNote>& notes,
+                                SysExEvents sysEx)
 {
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
@@ -116,6 +118,6 @@ MidiReadError readMidiTimeline (const juce::File& file, double sampleRate, MidiT
 
     juce::MemoryBlock bytes;
     stream.readIntoMemoryBlock (bytes, (ssize_t) maxSensibleMidiFileSize);
-    return readMidiTimeline (bytes.getData(), bytes.getSize(), sampleRate, timeline, notes) ? MidiReadError::none : MidiReadError::notMidi;
+    return readMidiTimeline (bytes.getData(), bytes.getSize(), sampleRate, timeline, notes, sysEx) ? MidiReadError::none : MidiReadError::notMidi;
 }
 } // namespace quenvar::render

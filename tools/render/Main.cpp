@@ -137,7 +137,8 @@ int run (const RenderOptions& options)
 
     MidiTimeline timeline;
     std::vector<MidiReadNote> notes;
-    const auto readError = readMidiTimeline (options.midiFile, options.sampleRate, timeline, notes);
+    const auto readError = readMidiTimeline (options.midiFile, options.sampleRate, timeline, notes,
+                                             playsParts (options) ? SysExEvents::kept : SysExEvents::dropped);
     if (readError != MidiReadError::none)
         return failWith (exitFailure, midiReadErrorText (readError, options.midiFile));
     for (const auto& note : notes)
@@ -145,6 +146,8 @@ int run (const RenderOptions& options)
 
     if (! chooseInstrument (instrument, options, error))
         return failWith (exitFailure, error);
+    if (playsParts (options))
+        instrument.setPartsMode (true);
     applyParameters (parameters, options);
 
     WavOutput output (options.output, options.sampleRate, options.bitsPerSample);

@@ -12,7 +12,7 @@ constexpr double silenceSecondsToStop = 0.1;
 OfflineRenderer::OfflineRenderer (Instrument& instrumentToDrive, double rate, int samplesPerBlock)
     : instrument (instrumentToDrive), sampleRate (rate), blockSize (samplesPerBlock), buffer (2, samplesPerBlock)
 {
-    instrument.prepare (sampleRate);
+    instrument.prepare (sampleRate, std::max (blockSize, Instrument::defaultMaximumBlockSize));
     midi.ensureSize (4096);
 }
 
@@ -22,7 +22,8 @@ OfflineRenderer::OfflineRenderer (Instrument& instrumentToDrive, double rate, in
 // sample, and before everything after it), a run of program changes gets a
 // block of its own that holds no samples: the block before ends just ahead of
 // it and the block after starts at the same sample. No event's position is
-// ever changed; between the two, an SFZ instrument can be made ready.
+// ever changed; between the two, an SFZ instrument can be made ready (every
+// part's, in parts mode).
 OfflineRenderer::Block OfflineRenderer::collectEvents (const MidiTimeline& timeline, size_t& nextEvent, int64_t blockStart, int maxSamples)
 {
     const auto& events = timeline.events;
@@ -75,7 +76,7 @@ bool OfflineRenderer::render (const MidiTimeline& timeline, std::optional<double
 
     size_t nextEvent = 0;
     int64_t position = 0;
-    instrument.buildSelectedInstrument();
+    instrument.buildPartInstruments();
 
     while (nextEvent < timeline.events.size())
     {
@@ -83,7 +84,7 @@ bool OfflineRenderer::render (const MidiTimeline& timeline, std::optional<double
         if (! renderBlock (block.numSamples, output, error))
             return false;
         if (block.selectsInstrument)
-            instrument.buildSelectedInstrument();
+            instrument.buildPartInstruments();
         position += block.numSamples;
         progress.update ((double) position / expectedLength);
     }

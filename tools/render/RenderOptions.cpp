@@ -158,10 +158,16 @@ juce::File fileFromArgument (const juce::String& argument)
 }
 } // namespace
 
+bool playsParts (const RenderOptions& options)
+{
+    return ! (options.oneInstrument || options.instrumentIndex.has_value() || options.instrumentName.has_value());
+}
+
 juce::String renderUsage()
 {
     return "usage: velmora-render --list [--verbose] BANK\n"
-           "       velmora-render BANK IN.mid OUT.wav [--instrument N | --instrument-name NAME]\n"
+           "       velmora-render BANK IN.mid OUT.wav\n"
+           "              [--one-instrument | --instrument N | --instrument-name NAME]\n"
            "              [--rate 48000] [--block 512] [--bits 16|24|32f] [--gain DB]\n"
            "              [--attack X] [--release X] [--reverb-mix X] [--reverb-size X]\n"
            "              [--transpose N] [--tail SECONDS] [--polyphony 64]\n"
@@ -183,6 +189,11 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
         if (arg == "--verbose")
         {
             options.verbose = true;
+            continue;
+        }
+        if (arg == "--one-instrument")
+        {
+            options.oneInstrument = true;
             continue;
         }
         if (arg.startsWith ("--"))

@@ -19,6 +19,9 @@ struct RenderOptions
 
     std::optional<int> instrumentIndex;
     std::optional<juce::String> instrumentName;
+    // One instrument for every channel, as program changes select it,
+    // rather than a part per channel.
+    bool oneInstrument = false;
 
     double sampleRate = 48000.0;
     int blockSize = 512;
@@ -30,6 +33,10 @@ struct RenderOptions
     // Parameter ID to plain value, for the parameters given on the line.
     juce::StringPairArray parameterValues;
 };
+
+// Whether the file's channels play as parts, each its own instrument: unless
+// asked for one instrument, by choice or by naming it.
+bool playsParts (const RenderOptions& options);
 
 // Parses argv. On failure returns false with a one-line English message.
 bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error);
