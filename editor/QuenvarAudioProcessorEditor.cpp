@@ -61,6 +61,7 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
     loadButton (tr ("Cargar SoundFont...")),
     downloadButton (tr ("Descargar sonidos")),
     instrumentLabel ({}, tr ("Instrumento:")),
+    partsView (p),
     keyboard (p.getKeyboardState())
 {
     // Clicks on the content's background reach the window, which takes the
@@ -179,6 +180,29 @@ void QuenvarAudioProcessorEditor::setUpOptionBoxes()
         }
     };
     content.addAndMakeVisible (sizeBox);
+
+    partsToggle.setButtonText (tr ("Vista de partes"));
+    partsToggle.setColour (juce::ToggleButton::textColourId, lightText);
+    partsToggle.setColour (juce::ToggleButton::tickColourId, accent);
+    partsToggle.onClick = [this]
+    { audioProcessor.setPartsMode (partsToggle.getToggleState()); };
+    content.addAndMakeVisible (partsToggle);
+    content.addChildComponent (partsView);
+}
+
+// Parts mode shows the sixteen parts where the browser and the knobs are.
+void QuenvarAudioProcessorEditor::showPartsMode (bool partsMode)
+{
+    partsToggle.setToggleState (partsMode, juce::dontSendNotification);
+    if (partsView.isVisible() == partsMode)
+        return;
+    partsView.setVisible (partsMode);
+    browser.setVisible (! partsMode);
+    for (auto* control : parameterControls())
+    {
+        control->slider.setVisible (! partsMode);
+        control->label.setVisible (! partsMode);
+    }
 }
 
 void QuenvarAudioProcessorEditor::setUpBrowserAndMeter()
@@ -328,14 +352,17 @@ void QuenvarAudioProcessorEditor::layOutContent()
     instrumentLabel.setBounds (row.removeFromLeft (90));
     instrumentBox.setBounds (row.removeFromLeft (430));
     row.removeFromLeft (16);
-    interpolationBox.setBounds (row.removeFromLeft (200));
+    interpolationBox.setBounds (row.removeFromLeft (170));
     row.removeFromLeft (8);
-    sizeBox.setBounds (row.removeFromLeft (90));
+    sizeBox.setBounds (row.removeFromLeft (80));
+    row.removeFromLeft (8);
+    partsToggle.setBounds (row);
 
     // Middle: the browser on the left; the knobs, centred in the height
     // left of it, a 20-pixel caption over each knob and its value box.
     area.removeFromTop (8);
     auto middle = area.removeFromTop (300);
+    partsView.setBounds (middle);
     browser.setBounds (middle.removeFromLeft (300));
     middle.removeFromLeft (16);
     layOutControls (middle.withSizeKeepingCentre (middle.getWidth(), 200));
@@ -396,6 +423,9 @@ void QuenvarAudioProcessorEditor::timerCallback()
     auto& watch = audioProcessor.getPlayingWatch();
     meter.update (watch.takePeak(), watch.soundingVoices(), watch.lateBlocks());
     refreshKeyboardShading();
+    showPartsMode (audioProcessor.isPartsMode());
+    if (partsView.isVisible())
+        partsView.refresh();
 
     if (state == lastDownloadState)
         return;
@@ -442,6 +472,7 @@ void QuenvarAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaste
 {
     refreshInstrumentBox();
     refreshStatus();
+    showPartsMode (audioProcessor.isPartsMode());
 }
 
 void QuenvarAudioProcessorEditor::refreshStatus()
@@ -505,6 +536,10 @@ void QuenvarAudioProcessorEditor::refreshInstrumentBox()
     const int selected = audioProcessor.getSelectedPreset();
     instrumentBox.setSelectedId (selected + 1, juce::dontSendNotification);
     instrumentBox.setEnabled (bank != nullptr);
+    juce::StringArray partLabels;
+    for (int i = 0; i < labels.size(); ++i)
+        partLabels.add (labels.label (i));
+    partsView.setInstruments (partLabels);
     browser.setEntries (std::move (entries), selected);
     refreshKeyboardShading();
 }

@@ -5,6 +5,7 @@
 #include "keyboard/ShadedKeyboard.h"
 #include "language/UserSettings.h"
 #include "meter/OutputMeter.h"
+#include "parts/PartsView.h"
 #include "processor/QuenvarAudioProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -87,6 +88,7 @@ private:
     void layOutContent();
     void refreshKeyboardShading();
     void giveKeysBackToPlaying();
+    void showPartsMode (bool partsMode);
     void downloadButtonClicked();
     void reactToDownloadState (int newState);
     void layOutControls (juce::Rectangle<int> controlArea);
@@ -111,6 +113,8 @@ private:
     juce::ComboBox instrumentBox;
     juce::ComboBox interpolationBox;
     juce::ComboBox sizeBox;
+    juce::ToggleButton partsToggle;
+    PartsView partsView;
     InstrumentBrowser browser;
     OutputMeter meter;
     ShadedKeyboard keyboard;

@@ -84,6 +84,7 @@ const std::map<std::string, std::string>& textPairs()
         { "Tamaño de la ventana (también se puede arrastrar su esquina).", "Window size (the corner can be dragged too)." },
         { "Vista de partes", "Parts view" },
         { "Canal", "Channel" },
+        { "Instrumento", "Instrument" },
         { "Panorama", "Pan" },
         { "Nivel", "Level" },
         { "Silencio", "Mute" },

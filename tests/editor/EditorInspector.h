@@ -27,6 +27,8 @@ struct EditorInspector
     ShadedKeyboard& shadedKeyboard() { return editor.keyboard; }
     juce::ComboBox& interpolationBox() { return editor.interpolationBox; }
     juce::ComboBox& sizeBox() { return editor.sizeBox; }
+    juce::ToggleButton& partsToggle() { return editor.partsToggle; }
+    PartsView& partsView() { return editor.partsView; }
     int octave() const { return editor.keyboardOctave; }
     int heldCount() const { return editor.heldKeys.size(); }
 };

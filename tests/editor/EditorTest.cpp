@@ -105,8 +105,9 @@ TEST_F (EditorFixture, LayoutMatchesTheDesignedBounds)
     EXPECT_EQ (ui.progressBar().getBounds(), R (704, 61, 240, 8));
     EXPECT_EQ (ui.instrumentLabel().getBounds(), R (16, 82, 90, 30));
     EXPECT_EQ (ui.instrumentBox().getBounds(), R (106, 82, 430, 30));
-    EXPECT_EQ (ui.interpolationBox().getBounds(), R (552, 82, 200, 30));
-    EXPECT_EQ (ui.sizeBox().getBounds(), R (760, 82, 90, 30));
+    EXPECT_EQ (ui.interpolationBox().getBounds(), R (552, 82, 170, 30));
+    EXPECT_EQ (ui.sizeBox().getBounds(), R (730, 82, 80, 30));
+    EXPECT_EQ (ui.partsToggle().getBounds(), R (818, 82, 126, 30));
     EXPECT_EQ (ui.browser().getBounds(), R (16, 120, 300, 300));
     EXPECT_EQ (ui.hint().getBounds(), R (16, 438, 672, 16));
     EXPECT_EQ (ui.meter().getBounds(), R (704, 430, 240, 32));

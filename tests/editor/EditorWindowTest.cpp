@@ -453,3 +453,64 @@ TEST (OutputMeter, TheClipLightHoldsUntilClicked)
     meter.mouseDown (click);
     EXPECT_FALSE (meter.isClipLit());
 }
+
+TEST_F (EditorWindow, ThePartsViewListsSixteenPartsThatSetTheProcessor)
+{
+    auto error = BankError::none;
+    ASSERT_TRUE (processor->loadBank (writeSoundFont (home.home().getChildFile ("three.sf2"), { { "Piano", 0, 0 }, { "Strings", 0, 48 }, { "Kit", 128, 0 } }), error)) << error;
+    open();
+    auto ui = inspect();
+    EXPECT_FALSE (ui.partsToggle().getToggleState()) << "one instrument is the default";
+    EXPECT_FALSE (ui.partsView().isVisible());
+    EXPECT_TRUE (ui.browser().isVisible());
+
+    ui.partsToggle().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (processor->isPartsMode());
+    editor->timerCallback();
+    ASSERT_TRUE (ui.partsView().isVisible());
+    EXPECT_FALSE (ui.browser().isVisible());
+    EXPECT_FALSE (ui.controls()[0]->slider.isVisible());
+    expectEverythingInside (*editor, ui.content());
+
+    // Sixteen rows, inside the view and apart, each offering the bank's list.
+    for (int i = 0; i < PartsView::numParts; ++i)
+    {
+        auto& row = ui.partsView().row (i);
+        EXPECT_TRUE (row.isVisible());
+        EXPECT_TRUE (ui.partsView().getLocalBounds().contains (row.getBounds())) << i;
+        if (i > 0)
+            EXPECT_FALSE (row.getBounds().intersects (ui.partsView().row (i - 1).getBounds())) << i;
+        ASSERT_EQ (row.getInstrumentBox().getNumItems(), 3) << i;
+        EXPECT_EQ (row.getInstrumentBox().getItemText (1), "000:048 Strings");
+    }
+
+    auto& third = ui.partsView().row (2);
+    third.getInstrumentBox().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (processor->getPartPreset (3), 1);
+
+    third.getMute().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (processor->isPartMuted (3));
+    third.getSolo().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (processor->isPartSolo (3));
+
+    // Volume and pan reach the channel with the next block, and the row
+    // shows what the channel holds.
+    third.getVolume().setValue (64.0, juce::sendNotificationSync);
+    third.getPan().setValue (20.0, juce::sendNotificationSync);
+    processor->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (4, 7, 33), 0);
+    processor->processBlock (buffer, midi);
+    EXPECT_EQ (processor->getChannelStates().channel (3).controller (7), 64);
+    EXPECT_EQ (processor->getChannelStates().channel (3).controller (10), 20);
+    editor->timerCallback();
+    EXPECT_EQ (ui.partsView().row (3).getVolume().getValue(), 33.0) << "a controller from the MIDI input shows too";
+    EXPECT_EQ (third.getVolume().getValue(), 64.0);
+
+    ui.partsToggle().setToggleState (false, juce::sendNotificationSync);
+    editor->timerCallback();
+    EXPECT_FALSE (processor->isPartsMode());
+    EXPECT_FALSE (ui.partsView().isVisible());
+    EXPECT_TRUE (ui.browser().isVisible());
+}
