@@ -33,6 +33,9 @@ double desktopScaleFor (const QuenvarAudioProcessor& processor)
     return desktopScaleFactor (display->scale, display->dpi, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
 }
 
+// The piano's 88 keys (21..108) have 52 white keys, all shown at once.
+constexpr int whiteKeysShown = 52;
+
 bool isBankFile (const juce::File& file)
 {
     return file.isDirectory() || file.hasFileExtension ("sf2;sf3;sfz");
@@ -104,8 +107,7 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
     sizeLimits.setFixedAspectRatio ((double) designedWidth / designedHeight);
     const auto smallest = UserSettings::smallestWindowScale * desktopScale;
     const auto largest = UserSettings::largestWindowScale * desktopScale;
-    sizeLimits.setSizeLimits (juce::roundToInt (designedWidth * smallest), juce::roundToInt (designedHeight * smallest),
-                              juce::roundToInt (designedWidth * largest), juce::roundToInt (designedHeight * largest));
+    sizeLimits.setSizeLimits (juce::roundToInt (designedWidth * smallest), juce::roundToInt (designedHeight * smallest), juce::roundToInt (designedWidth * largest), juce::roundToInt (designedHeight * largest));
     setConstrainer (&sizeLimits);
     setResizable (true, true);
     setUserScale (settings.getWindowScale());
@@ -241,7 +243,7 @@ void QuenvarAudioProcessorEditor::setUpParameterControl (ParameterControl& contr
 void QuenvarAudioProcessorEditor::setUpKeyboardAndHint()
 {
     keyboard.setAvailableRange (21, 108);
-    keyboard.setLowestVisibleKey (36);
+    keyboard.setLowestVisibleKey (21);
     content.addAndMakeVisible (keyboard);
 
     hintLabel.setText (tr ("Teclado del ordenador: A..L = notas, Z/X = octava"), juce::dontSendNotification);
@@ -377,6 +379,7 @@ void QuenvarAudioProcessorEditor::layOutContent()
     // The keyboard takes what remains: its keys scale to the height given.
     area.removeFromTop (4);
     keyboard.setBounds (area);
+    keyboard.setKeyWidth ((float) area.getWidth() / whiteKeysShown);
 }
 
 void QuenvarAudioProcessorEditor::layOutControls (juce::Rectangle<int> controlArea)

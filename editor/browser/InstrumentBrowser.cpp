@@ -77,11 +77,10 @@ juce::String InstrumentBrowser::rowText (int row) const
 void InstrumentBrowser::resized()
 {
     auto area = getLocalBounds();
-    auto top = area.removeFromTop (26);
-    groupToggle.setBounds (top.removeFromRight (150));
-    top.removeFromRight (6);
-    search.setBounds (top);
-    area.removeFromTop (6);
+    search.setBounds (area.removeFromTop (26));
+    area.removeFromTop (4);
+    groupToggle.setBounds (area.removeFromTop (22));
+    area.removeFromTop (4);
     list.setBounds (area);
 }
 

@@ -86,9 +86,13 @@ TEST (InstrumentIndex, GroupingPutsBankZeroUnderFamiliesAndTheRestLast)
     using Row = InstrumentIndex::Row;
     const std::vector<Row> expected {
         { -1, 0 }, { 2, 0 }, // Piano
-        { -1, 2 }, { 4, 2 }, // Organ
-        { -1, 5 }, { 1, 5 }, { 3, 5 }, // Strings, by program
-        { -1, -1 }, { 0, -1 }, // other banks
+        { -1, 2 },
+        { 4, 2 }, // Organ
+        { -1, 5 },
+        { 1, 5 },
+        { 3, 5 }, // Strings, by program
+        { -1, -1 },
+        { 0, -1 }, // other banks
     };
     EXPECT_EQ (index.rows ("", true), expected);
 
