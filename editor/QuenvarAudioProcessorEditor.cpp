@@ -549,12 +549,21 @@ void QuenvarAudioProcessorEditor::refreshInstrumentBox()
 
 void QuenvarAudioProcessorEditor::refreshKeyboardShading()
 {
+    // The keys are read again only when the instrument's regions change (a
+    // large SFZ instrument has thousands); the keyswitch in effect, on every
+    // tick.
     const auto bank = audioProcessor.getCurrentBank();
-    const auto keys = bank != nullptr ? PlayableKeys::of (bank->regionsForPreset (audioProcessor.getSelectedPreset()))
-                                      : PlayableKeys();
+    const auto* regions = bank != nullptr ? &bank->regionsForPreset (audioProcessor.getSelectedPreset()) : nullptr;
+    if (bank != shadedBank || regions != shadedRegions || (regions != nullptr && regions->size() != shadedRegionCount))
+    {
+        shadedBank = bank;
+        shadedRegions = regions;
+        shadedRegionCount = regions != nullptr ? regions->size() : 0;
+        shadedKeys = regions != nullptr ? PlayableKeys::of (*regions) : PlayableKeys();
+    }
     const auto& watch = audioProcessor.getPlayingWatch();
-    keyboard.show (keys, keys.activeSwitch ([&watch] (int key)
-                                            { return watch.lastStrike (key); }));
+    keyboard.show (shadedKeys, shadedKeys.activeSwitch ([&watch] (int key)
+                                                        { return watch.lastStrike (key); }));
 }
 
 void QuenvarAudioProcessorEditor::mouseDown (const juce::MouseEvent&)

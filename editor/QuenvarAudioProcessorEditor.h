@@ -118,6 +118,11 @@ private:
     InstrumentBrowser browser;
     OutputMeter meter;
     ShadedKeyboard keyboard;
+    // The instrument whose keys the piano shows, and what they are.
+    std::shared_ptr<SF2File> shadedBank;
+    const RegionList* shadedRegions = nullptr;
+    size_t shadedRegionCount = 0;
+    PlayableKeys shadedKeys;
     // One knob per parameter, in the parameter table's order.
     std::array<ParameterControl, numParameters> knobs;
     juce::Label hintLabel;
