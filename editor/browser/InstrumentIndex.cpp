@@ -85,11 +85,11 @@ std::vector<int> InstrumentIndex::filter (const juce::String& query) const
     words.addTokens (query.toLowerCase(), " \t", "");
     words.removeEmptyStrings();
 
+    // A number typed alone names a program: that entry comes first.
     int exactProgram = -1;
-    if (words.size() > 0)
-        for (const auto& word : words)
-            if (isNumber (word))
-                exactProgram = word.getIntValue();
+    for (const auto& word : words)
+        if (isNumber (word))
+            exactProgram = word.getIntValue();
 
     std::vector<int> kept;
     for (int i = 0; i < size(); ++i)
