@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <type_traits>
+
 namespace quenvar
 {
 // The shortest part a block is cut into at a MIDI message, except before the
@@ -17,10 +19,23 @@ constexpr int minimumMidiSubBlock = 32;
 // message at or past the block's end is handled after the whole block has
 // rendered, and then once more with any messages after it.
 //
+// `handle` takes a juce::MidiMessage, or the message's
+// juce::MidiMessageMetadata where making a MidiMessage would allocate (a
+// system exclusive message longer than a pointer).
+//
 // This is exactly how juce::Synthesiser 7.0.5 split blocks (its
 // processNextBlock, with the default minimum part of 32 samples, not
 // strict), the double handling of a message past the end included: every
 // render made with that framework then sounds the same here.
+template <typename Handle>
+void handleMidiMetadata (Handle& handle, const juce::MidiMessageMetadata& metadata)
+{
+    if constexpr (std::is_invocable_v<Handle&, const juce::MidiMessageMetadata&>)
+        handle (metadata);
+    else
+        handleMidiMetadata (handle, metadata);
+}
+
 template <typename Render, typename Handle>
 void splitBlockAtMidi (const juce::MidiBuffer& midi, int startSample, int numSamples, Render&& render, Handle&& handle)
 {
@@ -41,24 +56,24 @@ void splitBlockAtMidi (const juce::MidiBuffer& midi, int startSample, int numSam
         if (samplesToEvent >= numSamples)
         {
             render (startSample, numSamples);
-            handle (metadata.getMessage());
+            handleMidiMetadata (handle, metadata);
             break; // leaves `event` where it is: handled again below
         }
 
         if (samplesToEvent < (firstEvent ? 1 : minimumMidiSubBlock))
         {
-            handle (metadata.getMessage());
+            handleMidiMetadata (handle, metadata);
             continue;
         }
 
         firstEvent = false;
         render (startSample, samplesToEvent);
-        handle (metadata.getMessage());
+        handleMidiMetadata (handle, metadata);
         startSample += samplesToEvent;
         numSamples -= samplesToEvent;
     }
 
     for (; event != midi.cend(); ++event)
-        handle ((*event).getMessage());
+        handleMidiMetadata (handle, *event);
 }
 } // namespace quenvar

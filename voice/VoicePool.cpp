@@ -115,8 +115,15 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& output, const juce::M
             else if (hasChannels)
                 renderVoices (output, start, count);
         },
-        [this] (const juce::MidiMessage& message)
-        { handleMidiEvent (message); });
+        [this] (const juce::MidiMessageMetadata& metadata)
+        {
+            // A MidiMessage of a long system exclusive message would be
+            // allocated; one instrument has no use for them anyway.
+            if (metadata.numBytes > 0 && metadata.data[0] == 0xf0)
+                handleSystemExclusive (metadata.data, metadata.numBytes);
+            else
+                handleMidiEvent (metadata.getMessage());
+        });
 }
 
 void VoicePool::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
@@ -174,7 +181,9 @@ void VoicePool::handleMidiEvent (const juce::MidiMessage& message) noexcept
     const juce::ScopedLock sl (lock);
     if (channelStates != nullptr)
         channelStates->handle (message.getRawData(), message.getRawDataSize());
-    if (partsMode.load())
+    if (message.isSysEx())
+        handleSystemExclusive (message.getRawData(), message.getRawDataSize());
+    else if (partsMode.load())
         handlePartMessage (message);
 
     const int channel = message.getChannel();
@@ -207,17 +216,6 @@ void VoicePool::handleMidiEvent (const juce::MidiMessage& message) noexcept
 // part a drum part.
 void VoicePool::handlePartMessage (const juce::MidiMessage& message) noexcept
 {
-    if (message.isSysEx())
-    {
-        const auto sysEx = SystemExclusive::read (message.getRawData(), message.getRawDataSize());
-        if (sysEx.kind == SystemExclusive::Kind::reset)
-            resetAllParts();
-        else if (sysEx.kind == SystemExclusive::Kind::rhythmPart && bank != nullptr
-                 && PartPrograms::hasBanks (*bank) && partPrograms.setDrums (*bank, sysEx.channel, sysEx.drums))
-            partSelectionChanged.store (true);
-        return;
-    }
-
     const int channel = message.getChannel();
     if (message.isController())
     {
@@ -231,6 +229,20 @@ void VoicePool::handlePartMessage (const juce::MidiMessage& message) noexcept
         if (partPrograms.programChange (*bank, channel, message.getProgramChangeNumber()))
             partSelectionChanged.store (true);
     }
+}
+
+void VoicePool::handleSystemExclusive (const uint8_t* data, int numBytes) noexcept
+{
+    const juce::ScopedLock sl (lock);
+    if (! partsMode.load())
+        return;
+
+    const auto sysEx = SystemExclusive::read (data, numBytes);
+    if (sysEx.kind == SystemExclusive::Kind::reset)
+        resetAllParts();
+    else if (sysEx.kind == SystemExclusive::Kind::rhythmPart && bank != nullptr && PartPrograms::hasBanks (*bank)
+             && partPrograms.setDrums (*bank, sysEx.channel, sysEx.drums))
+        partSelectionChanged.store (true);
 }
 
 // What peers do on a system reset: every part's program, controllers,

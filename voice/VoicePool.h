@@ -110,6 +110,10 @@ public:
     // where the voices read them; program changes are the instrument's.
     void handleMidiEvent (const juce::MidiMessage& message) noexcept;
 
+    // A system exclusive message, F0 to F7: parts mode answers the system
+    // resets and GS's rhythm part message; one instrument ignores them all.
+    void handleSystemExclusive (const uint8_t* data, int numBytes) noexcept;
+
     // A key goes down at a velocity of 0..1 (finer than MIDI's steps when a
     // host sends note expressions). A note still ringing on the key is
     // released first.

@@ -120,11 +120,18 @@ TEST (Allocations, CounterSeesAllocationsOnTheCountingThreadOnly)
 namespace
 {
 // Notes, controllers, pedals, program changes and the on-screen keyboard
-// over 400 blocks, counting the allocations of every processBlock.
-void renderWithoutAllocating (Interpolation interpolation)
+// over 400 blocks, counting the allocations of every processBlock; in parts
+// mode also the system resets, a rhythm part, reverb sends, mutes and solos,
+// counting the instrument's blocks: the processor hands every message to
+// JUCE's keyboard state, which makes a juce::MidiMessage of it, allocated
+// for a system exclusive message longer than a pointer.
+void renderWithoutAllocating (Interpolation interpolation, bool parts = false)
 {
     RenderRig rig (2, interpolation);
-    loadBankFile (rig.processor, sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 5, 0 } }));
+    loadBankFile (rig.processor, sineInstruments ({ { "A", 0, 0 }, { "B", 0, 1 }, { "C", 5, 0 }, { "Kit", 128, 0 } }));
+    rig.processor.setPartsMode (parts);
+    const uint8_t xgSystemOn[] = { 0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0xf7 };
+    const uint8_t rhythmPartThree[] = { 0xf0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x13, 0x15, 0x01, 0x17, 0xf7 };
 
     ChangeCounter changes (rig.processor);
 
@@ -162,6 +169,15 @@ void renderWithoutAllocating (Interpolation interpolation)
         }
         if (phase == 5)
             rig.processor.getKeyboardState().noteOn (1, 72, 0.8f); // from the message thread
+        if (phase == 5 && parts)
+        {
+            rig.processor.setPartMuted (2, blockIndex % 16 == 5);
+            rig.processor.setPartSolo (4, blockIndex % 32 == 5);
+            midi.addEvent (M::controllerEvent (1, 91, blockIndex % 128), 30);
+            midi.addEvent (M (rhythmPartThree, (int) sizeof (rhythmPartThree)), 40);
+        }
+        if (phase == 6 && parts && blockIndex % 16 == 6)
+            midi.addEvent (M (xgSystemOn, (int) sizeof (xgSystemOn)), 50);
         if (phase == 7)
         {
             rig.processor.getKeyboardState().noteOff (1, 72, 0.0f);
@@ -170,7 +186,10 @@ void renderWithoutAllocating (Interpolation interpolation)
 
         {
             RenderingThreadAllocations scope;
-            rig.processor.processBlock (buffer, midi);
+            if (parts)
+                rig.processor.getInstrument().process (buffer, midi);
+            else
+                rig.processor.processBlock (buffer, midi);
             total += scope.count();
         }
 
@@ -181,7 +200,8 @@ void renderWithoutAllocating (Interpolation interpolation)
 
     EXPECT_EQ (total, 0);
     runMessageLoop (100);
-    EXPECT_GT (changes.calls, 0) << "the program changes still reached the listener";
+    if (! parts)
+        EXPECT_GT (changes.calls, 0) << "the program changes still reached the listener";
     EXPECT_TRUE (allFinite (buffer));
 }
 } // namespace
@@ -196,6 +216,13 @@ TEST (Allocations, RenderingAllocatesNothing)
         SCOPED_TRACE ((int) interpolation);
         renderWithoutAllocating (interpolation);
     }
+}
+
+TEST (Allocations, RenderingPartsAllocatesNothing)
+{
+    if (! VELMORA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    renderWithoutAllocating (Interpolation::linear, true);
 }
 
 namespace
