@@ -1,5 +1,6 @@
 #include "QuenvarAudioProcessorEditor.h"
 
+#include "DesktopScale.h"
 #include "KeyLayout.h"
 #include "download/DownloadStatusText.h"
 #include "language/Language.h"
@@ -18,10 +19,27 @@ const juce::Colour dimText (0xFF96969B);
 const juce::Colour lightText (0xFFDEDEDE);
 const juce::Colour warningText (0xFFEB6E5A);
 
-// Fixed size: six knob columns of about 120 pixels each, and the rows below
-// stacked from the top with the keyboard taking what is left at the bottom.
-constexpr int windowWidth = 760;
-constexpr int windowHeight = 440;
+// The window's sizes in the size menu, in percent of the designed size.
+constexpr int sizeChoices[] = { 75, 100, 125, 150, 200 };
+
+// The interpolation menu's items, in the order of their ids (1, 2, 3).
+constexpr Interpolation interpolationChoices[] = { Interpolation::linear, Interpolation::cubic, Interpolation::sinc };
+
+double desktopScaleFor (const QuenvarAudioProcessor& processor)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+        return 1.0;
+    return desktopScaleFactor (display->scale, display->dpi, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+}
+
+// The piano's 88 keys (21..108) have 52 white keys, all shown at once.
+constexpr int whiteKeysShown = 52;
+
+bool isBankFile (const juce::File& file)
+{
+    return file.isDirectory() || file.hasFileExtension ("sf2;sf3;sfz");
+}
 
 // The language is read before any member makes its text, so the reading has
 // to happen while the first base class is being built.
@@ -42,25 +60,32 @@ juce::String languageChangeNote (const juce::String& code)
 QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor& p) :
     juce::AudioProcessorEditor (withLanguageRefreshed (p)),
     audioProcessor (p),
+    desktopScale (desktopScaleFor (p)),
     loadButton (tr ("Cargar SoundFont...")),
     downloadButton (tr ("Descargar sonidos")),
     instrumentLabel ({}, tr ("Instrumento:")),
-    keyboard (p.getKeyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
+    partsView (p),
+    keyboard (p.getKeyboardState())
 {
+    // Clicks on the content's background reach the window, which takes the
+    // computer keyboard back for playing.
+    content.setInterceptsMouseClicks (false, true);
+    addAndMakeVisible (content);
+
     setUpTitle();
-    addAndMakeVisible (loadButton);
+    content.addAndMakeVisible (loadButton);
     setUpLanguageBox();
     loadButton.onClick = [this]
     { loadButtonClicked(); };
 
     statusLabel.setColour (juce::Label::textColourId, dimText);
-    addAndMakeVisible (statusLabel);
+    content.addAndMakeVisible (statusLabel);
 
-    addAndMakeVisible (instrumentLabel);
+    content.addAndMakeVisible (instrumentLabel);
     instrumentLabel.setColour (juce::Label::textColourId, lightText);
 
     instrumentBox.setTextWhenNothingSelected (tr ("Sin SoundFont cargado"));
-    addAndMakeVisible (instrumentBox);
+    content.addAndMakeVisible (instrumentBox);
     instrumentBox.onChange = [this]
     { instrumentChosen(); };
 
@@ -69,14 +94,25 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
 
     setUpKeyboardAndHint();
     setUpDownloadControls();
+    setUpOptionBoxes();
+    setUpBrowserAndMeter();
 
     lastDownloadState = (int) audioProcessor.getDownloader().getState();
     audioProcessor.addChangeListener (this);
-    startTimer (200);
+    // Fast enough for the meter to follow the music.
+    startTimerHz (25);
     setWantsKeyboardFocus (true);
-    setSize (windowWidth, windowHeight);
-    setResizable (false, false);
 
+    content.setBounds (0, 0, designedWidth, designedHeight);
+    sizeLimits.setFixedAspectRatio ((double) designedWidth / designedHeight);
+    const auto smallest = UserSettings::smallestWindowScale * desktopScale;
+    const auto largest = UserSettings::largestWindowScale * desktopScale;
+    sizeLimits.setSizeLimits (juce::roundToInt (designedWidth * smallest), juce::roundToInt (designedHeight * smallest), juce::roundToInt (designedWidth * largest), juce::roundToInt (designedHeight * largest));
+    setConstrainer (&sizeLimits);
+    setResizable (true, true);
+    setUserScale (settings.getWindowScale());
+
+    layOutContent();
     refreshInstrumentBox();
     refreshStatus();
     timerCallback();
@@ -84,6 +120,10 @@ QuenvarAudioProcessorEditor::QuenvarAudioProcessorEditor (QuenvarAudioProcessor&
 
 QuenvarAudioProcessorEditor::~QuenvarAudioProcessorEditor()
 {
+    // A size dragged by the corner is remembered when the window closes.
+    if (std::abs (getUserScale() - settings.getWindowScale()) > 0.001)
+        settings.setWindowScale (getUserScale());
+    setConstrainer (nullptr);
     audioProcessor.removeChangeListener (this);
     for (const auto& held : heldKeys)
         audioProcessor.getKeyboardState().noteOff (1, held.note, 0.0f);
@@ -95,7 +135,7 @@ void QuenvarAudioProcessorEditor::setUpTitle()
     titleLabel.setText ("Velmora Orchestra", juce::dontSendNotification);
     titleLabel.setFont (juce::Font (24.0f, juce::Font::bold));
     titleLabel.setColour (juce::Label::textColourId, accent);
-    addAndMakeVisible (titleLabel);
+    content.addAndMakeVisible (titleLabel);
 }
 
 void QuenvarAudioProcessorEditor::setUpLanguageBox()
@@ -111,7 +151,70 @@ void QuenvarAudioProcessorEditor::setUpLanguageBox()
     languageBox.setTooltip (tr ("El idioma del plugin. Se aplica al volver a abrir la ventana."));
     languageBox.onChange = [this]
     { languageChosen(); };
-    addAndMakeVisible (languageBox);
+    content.addAndMakeVisible (languageBox);
+}
+
+void QuenvarAudioProcessorEditor::setUpOptionBoxes()
+{
+    interpolationBox.addItem (tr ("Interpolación: lineal"), 1);
+    interpolationBox.addItem (tr ("Interpolación: cúbica"), 2);
+    interpolationBox.addItem (tr ("Interpolación: sinc"), 3);
+    interpolationBox.setTooltip (tr ("Cómo se leen las muestras al cambiar de tono: cúbica y sinc suenan más limpias y gastan más."));
+    for (int i = 0; i < 3; ++i)
+        if (interpolationChoices[i] == audioProcessor.getInterpolation())
+            interpolationBox.setSelectedId (i + 1, juce::dontSendNotification);
+    interpolationBox.onChange = [this]
+    {
+        if (const int id = interpolationBox.getSelectedId(); id > 0)
+            audioProcessor.setInterpolation (interpolationChoices[id - 1]);
+    };
+    content.addAndMakeVisible (interpolationBox);
+
+    for (const int percent : sizeChoices)
+        sizeBox.addItem (juce::String (percent) + " %", percent);
+    sizeBox.setTooltip (tr ("Tamaño de la ventana (también se puede arrastrar su esquina)."));
+    sizeBox.onChange = [this]
+    {
+        if (const int percent = sizeBox.getSelectedId(); percent > 0)
+        {
+            setUserScale (percent / 100.0);
+            settings.setWindowScale (percent / 100.0);
+        }
+    };
+    content.addAndMakeVisible (sizeBox);
+
+    partsToggle.setButtonText (tr ("Vista de partes"));
+    partsToggle.setColour (juce::ToggleButton::textColourId, lightText);
+    partsToggle.setColour (juce::ToggleButton::tickColourId, accent);
+    partsToggle.onClick = [this]
+    { audioProcessor.setPartsMode (partsToggle.getToggleState()); };
+    content.addAndMakeVisible (partsToggle);
+    content.addChildComponent (partsView);
+}
+
+// Parts mode shows the sixteen parts where the browser and the knobs are.
+void QuenvarAudioProcessorEditor::showPartsMode (bool partsMode)
+{
+    partsToggle.setToggleState (partsMode, juce::dontSendNotification);
+    if (partsView.isVisible() == partsMode)
+        return;
+    partsView.setVisible (partsMode);
+    browser.setVisible (! partsMode);
+    for (auto* control : parameterControls())
+    {
+        control->slider.setVisible (! partsMode);
+        control->label.setVisible (! partsMode);
+    }
+}
+
+void QuenvarAudioProcessorEditor::setUpBrowserAndMeter()
+{
+    browser.onChoose = [this] (int position)
+    { audioProcessor.selectPreset (position); };
+    browser.onLeave = [this]
+    { giveKeysBackToPlaying(); };
+    content.addAndMakeVisible (browser);
+    content.addAndMakeVisible (meter);
 }
 
 void QuenvarAudioProcessorEditor::setUpParameterControl (ParameterControl& control, const ParameterDefinition& definition)
@@ -133,31 +236,31 @@ void QuenvarAudioProcessorEditor::setUpParameterControl (ParameterControl& contr
     control.label.setJustificationType (juce::Justification::centred);
     control.label.setColour (juce::Label::textColourId, dimText);
 
-    addAndMakeVisible (slider);
-    addAndMakeVisible (control.label);
+    content.addAndMakeVisible (slider);
+    content.addAndMakeVisible (control.label);
 }
 
 void QuenvarAudioProcessorEditor::setUpKeyboardAndHint()
 {
     keyboard.setAvailableRange (21, 108);
-    keyboard.setLowestVisibleKey (48);
-    addAndMakeVisible (keyboard);
+    keyboard.setLowestVisibleKey (21);
+    content.addAndMakeVisible (keyboard);
 
     hintLabel.setText (tr ("Teclado del ordenador: A..L = notas, Z/X = octava"), juce::dontSendNotification);
     hintLabel.setJustificationType (juce::Justification::centredRight);
     hintLabel.setColour (juce::Label::textColourId, dimText);
-    addAndMakeVisible (hintLabel);
+    content.addAndMakeVisible (hintLabel);
 }
 
 void QuenvarAudioProcessorEditor::setUpDownloadControls()
 {
     downloadButton.onClick = [this]
     { downloadButtonClicked(); };
-    addChildComponent (downloadButton);
+    content.addChildComponent (downloadButton);
 
     progressBar.setColour (juce::ProgressBar::foregroundColourId, accent);
     progressBar.setPercentageDisplay (false);
-    addChildComponent (progressBar);
+    content.addChildComponent (progressBar);
 }
 
 std::array<QuenvarAudioProcessorEditor::ParameterControl*, numParameters> QuenvarAudioProcessorEditor::parameterControls()
@@ -172,15 +275,47 @@ void QuenvarAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
     g.setColour (separatorColour);
-    // The rule under the status line, inside the margin of resized(); the
-    // instrument row starting just above it covers it on the left.
-    g.drawLine (16.0f, 84.0f, (float) getWidth() - 16.0f, 84.0f, 1.0f);
+    // The rule under the status line, inside the margin of layOutContent(),
+    // drawn at the content's scale; the instrument row starting just above
+    // it covers it on the left.
+    g.addTransform (content.getTransform());
+    g.drawLine (16.0f, 84.0f, (float) designedWidth - 16.0f, 84.0f, 1.0f);
 }
 
+void QuenvarAudioProcessorEditor::setUserScale (double scale)
+{
+    scale = juce::jlimit (UserSettings::smallestWindowScale, UserSettings::largestWindowScale, scale);
+    setSize (juce::roundToInt (designedWidth * scale * desktopScale), juce::roundToInt (designedHeight * scale * desktopScale));
+}
+
+double QuenvarAudioProcessorEditor::getUserScale() const
+{
+    return (double) getWidth() / (designedWidth * desktopScale);
+}
+
+// The content keeps its designed layout and is stretched to the window: a
+// fixed-aspect frame scales it evenly, and a host that forces another shape
+// still gets every pixel painted, never a blank strip.
 void QuenvarAudioProcessorEditor::resized()
 {
+    content.setTransform (juce::AffineTransform::scale ((float) getWidth() / designedWidth,
+                                                        (float) getHeight() / designedHeight));
+    layOutContent();
+
+    const int percent = juce::roundToInt (getUserScale() * 100.0);
+    if (sizeBox.getSelectedId() != percent)
+    {
+        if (std::find (std::begin (sizeChoices), std::end (sizeChoices), percent) != std::end (sizeChoices))
+            sizeBox.setSelectedId (percent, juce::dontSendNotification);
+        else
+            sizeBox.setText (juce::String (percent) + " %", juce::dontSendNotification);
+    }
+}
+
+void QuenvarAudioProcessorEditor::layOutContent()
+{
     // A 16-pixel margin all round; rows are separated by small gaps.
-    auto area = getLocalBounds().reduced (16);
+    auto area = content.getLocalBounds().reduced (16);
 
     // Title row: 34 pixels hold the 24-point title. The button widths fit
     // their longest caption in either language ("Volver a descargar
@@ -218,17 +353,33 @@ void QuenvarAudioProcessorEditor::resized()
     row = area.removeFromTop (30);
     instrumentLabel.setBounds (row.removeFromLeft (90));
     instrumentBox.setBounds (row.removeFromLeft (430));
+    row.removeFromLeft (16);
+    interpolationBox.setBounds (row.removeFromLeft (170));
+    row.removeFromLeft (8);
+    sizeBox.setBounds (row.removeFromLeft (80));
+    row.removeFromLeft (8);
+    partsToggle.setBounds (row);
 
-    // Knob row: a 20-pixel caption over each knob and its 18-pixel value box.
-    area.removeFromTop (20);
-    layOutControls (area.removeFromTop (176));
-
+    // Middle: the browser on the left; the knobs, centred in the height
+    // left of it, a 20-pixel caption over each knob and its value box.
     area.removeFromTop (8);
-    hintLabel.setBounds (area.removeFromTop (16));
-    // The keyboard asks for 96 pixels and gets what remains (88 at the
-    // fixed window size): its keys scale to the height they are given.
+    auto middle = area.removeFromTop (300);
+    partsView.setBounds (middle);
+    browser.setBounds (middle.removeFromLeft (300));
+    middle.removeFromLeft (16);
+    layOutControls (middle.withSizeKeepingCentre (middle.getWidth(), 200));
+
+    // The hint and, at its right, the meter.
+    area.removeFromTop (8);
+    row = area.removeFromTop (36);
+    meter.setBounds (row.removeFromRight (240).withSizeKeepingCentre (240, 32));
+    row.removeFromRight (16);
+    hintLabel.setBounds (row.withSizeKeepingCentre (row.getWidth(), 16));
+
+    // The keyboard takes what remains: its keys scale to the height given.
     area.removeFromTop (4);
-    keyboard.setBounds (area.removeFromBottom (96));
+    keyboard.setBounds (area);
+    keyboard.setKeyWidth ((float) area.getWidth() / whiteKeysShown);
 }
 
 void QuenvarAudioProcessorEditor::layOutControls (juce::Rectangle<int> controlArea)
@@ -256,12 +407,12 @@ void QuenvarAudioProcessorEditor::timerCallback()
     if (! downloadButton.isVisible())
     {
         downloadButton.setVisible (true);
-        resized();
+        layOutContent();
     }
     if (progressBar.isVisible() != busy)
     {
         progressBar.setVisible (busy);
-        resized();
+        layOutContent();
     }
 
     if (busy)
@@ -271,6 +422,13 @@ void QuenvarAudioProcessorEditor::timerCallback()
         statusLabel.setText (downloadStatusText(), juce::dontSendNotification);
         statusLabel.setColour (juce::Label::textColourId, accent);
     }
+
+    auto& watch = audioProcessor.getPlayingWatch();
+    meter.update (watch.takePeak(), watch.soundingVoices(), watch.lateBlocks());
+    refreshKeyboardShading();
+    showPartsMode (audioProcessor.isPartsMode());
+    if (partsView.isVisible())
+        partsView.refresh();
 
     if (state == lastDownloadState)
         return;
@@ -317,6 +475,7 @@ void QuenvarAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaste
 {
     refreshInstrumentBox();
     refreshStatus();
+    showPartsMode (audioProcessor.isPartsMode());
 }
 
 void QuenvarAudioProcessorEditor::refreshStatus()
@@ -359,17 +518,62 @@ void QuenvarAudioProcessorEditor::refreshInstrumentBox()
 {
     instrumentBox.clear (juce::dontSendNotification);
 
+    // The window's own labels carry bank and program; the program names
+    // hosts see stay as they are.
+    const auto bank = audioProcessor.getCurrentBank();
+    std::vector<PresetEntry> entries;
+    if (bank != nullptr)
+        entries = bank->presets;
+    InstrumentIndex labels;
+    labels.setEntries (entries);
+
     const int count = audioProcessor.getNumPrograms();
     for (int i = 0; i < count; ++i)
     {
-        auto text = audioProcessor.getProgramName (i);
+        auto text = i < labels.size() ? labels.label (i) : audioProcessor.getProgramName (i);
         if (text.isEmpty())
             text = "Preset " + juce::String (i);
         instrumentBox.addItem (text, i + 1);
     }
 
-    instrumentBox.setSelectedId (audioProcessor.getSelectedPreset() + 1, juce::dontSendNotification);
-    instrumentBox.setEnabled (audioProcessor.getCurrentBank() != nullptr);
+    const int selected = audioProcessor.getSelectedPreset();
+    instrumentBox.setSelectedId (selected + 1, juce::dontSendNotification);
+    instrumentBox.setEnabled (bank != nullptr);
+    juce::StringArray partLabels;
+    for (int i = 0; i < labels.size(); ++i)
+        partLabels.add (labels.label (i));
+    partsView.setInstruments (partLabels);
+    browser.setEntries (std::move (entries), selected);
+    refreshKeyboardShading();
+}
+
+void QuenvarAudioProcessorEditor::refreshKeyboardShading()
+{
+    // The keys are read again only when the instrument's regions change (a
+    // large SFZ instrument has thousands); the keyswitch in effect, on every
+    // tick.
+    const auto bank = audioProcessor.getCurrentBank();
+    const auto* regions = bank != nullptr ? &bank->regionsForPreset (audioProcessor.getSelectedPreset()) : nullptr;
+    if (bank != shadedBank || regions != shadedRegions || (regions != nullptr && regions->size() != shadedRegionCount))
+    {
+        shadedBank = bank;
+        shadedRegions = regions;
+        shadedRegionCount = regions != nullptr ? regions->size() : 0;
+        shadedKeys = regions != nullptr ? PlayableKeys::of (*regions) : PlayableKeys();
+    }
+    const auto& watch = audioProcessor.getPlayingWatch();
+    keyboard.show (shadedKeys, shadedKeys.activeSwitch ([&watch] (int key)
+                                                        { return watch.lastStrike (key); }));
+}
+
+void QuenvarAudioProcessorEditor::mouseDown (const juce::MouseEvent&)
+{
+    giveKeysBackToPlaying();
+}
+
+void QuenvarAudioProcessorEditor::giveKeysBackToPlaying()
+{
+    grabKeyboardFocus();
 }
 
 void QuenvarAudioProcessorEditor::instrumentChosen()
@@ -407,6 +611,25 @@ void QuenvarAudioProcessorEditor::fileChosen (const juce::FileChooser& chooser)
 {
     const auto file = chooser.getResult();
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return;
+    loadChosen (file);
+}
+
+bool QuenvarAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return files.size() == 1 && isBankFile (juce::File (files[0]));
+}
+
+void QuenvarAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    if (isInterestedInFileDrag (files))
+        loadChosen (juce::File (files[0]));
+}
+
+// What the load button's chooser and a drop both do with a bank.
+void QuenvarAudioProcessorEditor::loadChosen (const juce::File& file)
+{
+    if (! file.exists())
         return;
 
     BankError error;

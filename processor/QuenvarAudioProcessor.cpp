@@ -11,6 +11,26 @@
 
 namespace quenvar
 {
+namespace
+{
+const juce::Identifier interpolationKey ("interpolation");
+
+const char* interpolationName (Interpolation interpolation)
+{
+    return interpolation == Interpolation::sinc    ? "sinc"
+           : interpolation == Interpolation::cubic ? "cubic"
+                                                   : "linear";
+}
+
+// Anything unknown reads as the default.
+Interpolation interpolationFromName (const juce::String& name)
+{
+    return name == "sinc"    ? Interpolation::sinc
+           : name == "cubic" ? Interpolation::cubic
+                             : Interpolation::linear;
+}
+} // namespace
+
 // The language must be settled before the bus and parameter names are made,
 // and the bus is made by the base class, so the reading happens here.
 juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentLanguage()
@@ -25,7 +45,9 @@ juce::AudioProcessor::BusesProperties QuenvarAudioProcessor::outputBusInCurrentL
 QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation interpolation, DefaultBank defaultBank) :
     juce::AudioProcessor (outputBusInCurrentLanguage()),
     parameters (*this, nullptr, "PARAMS", createParameterLayout()),
-    instrument (liveParametersOf (parameters), polyphony, interpolation)
+    instrument (liveParametersOf (parameters), polyphony, interpolation),
+    currentInterpolation (interpolation),
+    constructedInterpolation (interpolation)
 {
     // The bundle's description is written at build time: it must not touch
     // the builder's banks.
@@ -86,7 +108,9 @@ void QuenvarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     keyboardState.processNextMidiBuffer (midi, 0, std::max (buffer.getNumSamples(), 1), true);
     addQueuedControllers (midi);
 
-    if (instrument.process (buffer, midi))
+    const bool programChanged = instrument.process (buffer, midi);
+    watch.measure (buffer, midi, instrument.getVoicePool());
+    if (programChanged)
         midiProgramSelected();
 }
 
@@ -352,6 +376,17 @@ void QuenvarAudioProcessor::setStateInformation (const void* data, int sizeInByt
     setLimiterOn ((int) parameters.state.getProperty ("limiter", 1) != 0);
     PartsState::restore (parameters.state, instrument);
     wakePresetLoader();
+
+    const auto savedInterpolation = parameters.state.getProperty (interpolationKey);
+    setInterpolation (savedInterpolation.isVoid() ? constructedInterpolation : interpolationFromName (savedInterpolation.toString()));
+}
+
+void QuenvarAudioProcessor::setInterpolation (Interpolation newInterpolation)
+{
+    if (newInterpolation != constructedInterpolation || parameters.state.hasProperty (interpolationKey))
+        parameters.state.setProperty (interpolationKey, interpolationName (newInterpolation), nullptr);
+    currentInterpolation.store (newInterpolation);
+    instrument.getVoicePool().setInterpolation (newInterpolation);
 }
 
 // A project carried to another machine, or whose bank folder was renamed,

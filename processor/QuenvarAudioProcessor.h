@@ -4,6 +4,7 @@
 #include "DeferredChangeMessage.h"
 #include "DownloadFollower.h"
 #include "LectorPreset.h"
+#include "PlayingWatch.h"
 #include "banks/model/BankError.h"
 #include "banks/model/SF2File.h"
 #include "download/DescargaBancos.h"
@@ -153,6 +154,16 @@ public:
     // The worker that fetches the maker's bank; its end is followed here.
     DescargaBancos& getDownloader() { return downloader; }
 
+    // The output's peak, the voices sounding and the keys last struck, as
+    // the audio thread last measured them.
+    PlayingWatch& getPlayingWatch() { return watch; }
+
+    // How voices read their recordings. Set from the window between blocks
+    // (the pool's lock keeps it apart from one) and kept in the saved state
+    // as "interpolation"; a state without it leaves what construction chose.
+    void setInterpolation (Interpolation interpolation);
+    Interpolation getInterpolation() const { return currentInterpolation.load(); }
+
     // What plays: the bank, the selection, the voices and the room.
     Instrument& getInstrument() { return instrument; }
     VoicePool& getVoicePool() { return instrument.getVoicePool(); }
@@ -170,6 +181,9 @@ private:
 
     // Follows the parameters above.
     Instrument instrument;
+    PlayingWatch watch;
+    std::atomic<Interpolation> currentInterpolation;
+    const Interpolation constructedInterpolation;
 
     static BusesProperties outputBusInCurrentLanguage();
 

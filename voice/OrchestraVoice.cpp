@@ -174,6 +174,13 @@ OrchestraVoice::OrchestraVoice (const std::atomic<float>* attackScaleToFollow,
         SincKernel::table();
 }
 
+void OrchestraVoice::setInterpolation (Interpolation interpolationToUse)
+{
+    if (interpolationToUse == Interpolation::sinc)
+        SincKernel::table();
+    interpolation = interpolationToUse;
+}
+
 void OrchestraVoice::assign (const Region& region,
                              const Region& pitchSource,
                              std::shared_ptr<SF2File> bank,

@@ -84,6 +84,10 @@ public:
     const NoteHold& hold() const noexcept { return held; }
 
     bool isVoiceActive() const noexcept { return held.isActive(); }
+
+    // Between blocks only (the pool's lock); a sinc kernel's table is made
+    // here, never on the audio thread.
+    void setInterpolation (Interpolation interpolationToUse);
     int getCurrentlyPlayingNote() const noexcept { return held.note; }
     bool isPlayingButReleased() const noexcept { return held.isReleased(); }
 
@@ -198,7 +202,7 @@ private:
     const std::atomic<float>* attackScale;
     const std::atomic<float>* releaseScale;
     const std::atomic<float>* transpose;
-    const Interpolation interpolation;
+    Interpolation interpolation;
 
     Assignment next;
     Playing playing;

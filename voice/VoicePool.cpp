@@ -1,6 +1,7 @@
 #include "VoicePool.h"
 
 #include "MidiBlockSplit.h"
+#include "SincKernel.h"
 #include "SystemExclusive.h"
 
 #include <algorithm>
@@ -808,6 +809,20 @@ OrchestraVoice* VoicePool::freeVoice() const
 int VoicePool::freeVoiceCount() const
 {
     return getNumVoices() - countActiveVoices();
+}
+
+void VoicePool::setInterpolation (Interpolation interpolation)
+{
+    // The table is made before the lock, so that the audio thread never
+    // waits for it.
+    if (interpolation == Interpolation::sinc)
+        SincKernel::table();
+
+    const juce::ScopedLock sl (lock);
+    for (auto& voice : voices)
+        voice->setInterpolation (interpolation);
+    for (auto& voice : fadingVoices)
+        voice->setInterpolation (interpolation);
 }
 
 int VoicePool::activeVoiceCount() const

@@ -153,6 +153,10 @@ public:
     // about to be replaced.
     void stopAllVoicesAtOnce();
 
+    // How every voice, sounding or not, reads its recording from the next
+    // block on. Not on the audio thread: it waits for a block to end.
+    void setInterpolation (Interpolation interpolation);
+
     // Voices that play a note (fades of taken notes not counted).
     int activeVoiceCount() const;
 

@@ -39,13 +39,13 @@ done
 [[ -s "$home/port" ]] || fail "the silent server did not start"
 export NORVANE_CATALOGO="http://127.0.0.1:$(cat "$home/port")/bancos/bancos.json"
 
-# Editor points (x, y) are window points (x + 1, y + 27): the window draws its
-# own border and title bar. The download button is at (386, 16, 190, 34); the
-# right end of the progress bar's place (504, 61, 240, 8) lies beyond any
-# status text.
-button_click="482 60"
-button_area="190x34+387+43"
-bar_area="100x8+645+88"
+# Editor points (x, y) are window points (x + 4, y + 30): the resizable
+# window draws its own 4-pixel border and title bar. The download button is
+# at (586, 16, 190, 34); the right end of the progress bar's place (704, 61,
+# 240, 8) lies beyond any status text.
+button_click="686 63"
+button_area="190x34+590+46"
+bar_area="100x8+848+91"
 
 # Saves the window as it is drawn now; snap_ms is when the capture began.
 snap() {

@@ -91,7 +91,7 @@ TEST_F (EditorWithBanks, StatusAndInstrumentBoxDescribeTheLoadedBank)
     EXPECT_EQ (ui.status().findColour (juce::Label::textColourId), dimColour);
     EXPECT_TRUE (ui.instrumentBox().isEnabled());
     ASSERT_EQ (ui.instrumentBox().getNumItems(), 1);
-    EXPECT_EQ (ui.instrumentBox().getItemText (0), "Violins");
+    EXPECT_EQ (ui.instrumentBox().getItemText (0), "000:000 Violins");
     EXPECT_EQ (ui.instrumentBox().getSelectedId(), 1);
 }
 
@@ -133,7 +133,7 @@ TEST_F (EditorWithBanks, ChoosingAnInstrumentSelectsItInTheProcessor)
 
     auto ui = inspect();
     ASSERT_EQ (ui.instrumentBox().getNumItems(), 3);
-    EXPECT_EQ (ui.instrumentBox().getItemText (1), "Preset 1") << "an unnamed program is numbered from zero";
+    EXPECT_EQ (ui.instrumentBox().getItemText (1), "000:001 Preset 1") << "an unnamed program is numbered from zero";
     EXPECT_EQ (ui.instrumentBox().getItemId (1), 2);
 
     ui.instrumentBox().setSelectedId (3, juce::sendNotificationSync);
@@ -164,8 +164,8 @@ TEST_F (EditorWithBanks, AFinishedDownloadIsLoadedAndTheButtonOffersToDownloadAg
 
     ASSERT_TRUE (pollUntil (DownloadState::installed)) << processor->getDownloader().getDetail();
     EXPECT_EQ (ui.status().getText(), juce::String::fromUTF8 ("Norvane Orquesta  \xe2\x80\xa2  2 instruments"));
-    EXPECT_EQ (ui.instrumentBox().getItemText (0), "Cuerdas");
-    EXPECT_EQ (ui.instrumentBox().getItemText (1), "Tutti");
+    EXPECT_EQ (ui.instrumentBox().getItemText (0), "000:000 Cuerdas");
+    EXPECT_EQ (ui.instrumentBox().getItemText (1), "000:001 Tutti");
     EXPECT_EQ (ui.downloadButton().getButtonText(), "Download sounds again");
     EXPECT_FALSE (ui.progressBar().isVisible());
 

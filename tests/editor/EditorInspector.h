@@ -21,6 +21,14 @@ struct EditorInspector
     juce::Label& hint() { return editor.hintLabel; }
     juce::MidiKeyboardComponent& keyboard() { return editor.keyboard; }
     std::array<QuenvarAudioProcessorEditor::ParameterControl*, numParameters> controls() { return editor.parameterControls(); }
+    juce::Component& content() { return editor.content; }
+    InstrumentBrowser& browser() { return editor.browser; }
+    OutputMeter& meter() { return editor.meter; }
+    ShadedKeyboard& shadedKeyboard() { return editor.keyboard; }
+    juce::ComboBox& interpolationBox() { return editor.interpolationBox; }
+    juce::ComboBox& sizeBox() { return editor.sizeBox; }
+    juce::ToggleButton& partsToggle() { return editor.partsToggle; }
+    PartsView& partsView() { return editor.partsView; }
     int octave() const { return editor.keyboardOctave; }
     int heldCount() const { return editor.heldKeys.size(); }
 };

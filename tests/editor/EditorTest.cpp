@@ -90,36 +90,43 @@ TEST_F (EditorFixture, LayoutMatchesTheDesignedBounds)
 {
     open();
     auto ui = inspect();
-    EXPECT_EQ (editor->getWidth(), 760);
-    EXPECT_EQ (editor->getHeight(), 440);
-    EXPECT_FALSE (editor->isResizable());
+    // At the user's default scale (100 %) the window is the designed size.
+    EXPECT_EQ (editor->getWidth(), 960);
+    EXPECT_EQ (editor->getHeight(), 580);
+    EXPECT_TRUE (editor->isResizable());
     ASSERT_TRUE (ui.downloadButton().isVisible());
 
     using R = juce::Rectangle<int>;
-    EXPECT_EQ (ui.title().getBounds(), R (16, 16, 202, 34));
-    EXPECT_EQ (ui.languageBox().getBounds(), R (218, 20, 160, 26));
-    EXPECT_EQ (ui.downloadButton().getBounds(), R (386, 16, 190, 34));
-    EXPECT_EQ (ui.loadButton().getBounds(), R (584, 16, 160, 34));
-    EXPECT_EQ (ui.progressBar().getBounds(), R (504, 61, 240, 8));
+    EXPECT_EQ (ui.content().getBounds(), R (0, 0, 960, 580));
+    EXPECT_EQ (ui.title().getBounds(), R (16, 16, 402, 34));
+    EXPECT_EQ (ui.languageBox().getBounds(), R (418, 20, 160, 26));
+    EXPECT_EQ (ui.downloadButton().getBounds(), R (586, 16, 190, 34));
+    EXPECT_EQ (ui.loadButton().getBounds(), R (784, 16, 160, 34));
+    EXPECT_EQ (ui.progressBar().getBounds(), R (704, 61, 240, 8));
     EXPECT_EQ (ui.instrumentLabel().getBounds(), R (16, 82, 90, 30));
     EXPECT_EQ (ui.instrumentBox().getBounds(), R (106, 82, 430, 30));
-    EXPECT_EQ (ui.hint().getBounds(), R (16, 316, 728, 16));
-    EXPECT_EQ (ui.keyboard().getBounds(), R (16, 336, 728, 88));
+    EXPECT_EQ (ui.interpolationBox().getBounds(), R (552, 82, 170, 30));
+    EXPECT_EQ (ui.sizeBox().getBounds(), R (730, 82, 80, 30));
+    EXPECT_EQ (ui.partsToggle().getBounds(), R (818, 82, 126, 30));
+    EXPECT_EQ (ui.browser().getBounds(), R (16, 120, 300, 300));
+    EXPECT_EQ (ui.hint().getBounds(), R (16, 438, 672, 16));
+    EXPECT_EQ (ui.meter().getBounds(), R (704, 430, 240, 32));
+    EXPECT_EQ (ui.keyboard().getBounds(), R (16, 468, 928, 96));
 
-    const int columns[] = { 22, 143, 264, 385, 506, 627 };
     auto controls = ui.controls();
     for (size_t i = 0; i < 6; ++i)
     {
-        EXPECT_EQ (controls[i]->label.getBounds(), R (columns[i], 132, 109, 20)) << "column " << i;
-        EXPECT_EQ (controls[i]->slider.getBounds(), R (columns[i], 152, 109, 156)) << "column " << i;
+        const int column = 338 + 102 * (int) i;
+        EXPECT_EQ (controls[i]->label.getBounds(), R (column, 170, 90, 20)) << "column " << i;
+        EXPECT_EQ (controls[i]->slider.getBounds(), R (column, 190, 90, 180)) << "column " << i;
     }
 
     // The status line gives room to the progress bar only while it shows.
     ASSERT_FALSE (ui.progressBar().isVisible());
-    EXPECT_EQ (ui.status().getBounds(), R (16, 56, 728, 18));
+    EXPECT_EQ (ui.status().getBounds(), R (16, 56, 928, 18));
     ui.progressBar().setVisible (true);
     editor->resized();
-    EXPECT_EQ (ui.status().getBounds(), R (16, 56, 476, 18));
+    EXPECT_EQ (ui.status().getBounds(), R (16, 56, 676, 18));
 }
 
 // What the bounds above stand for: every visible part lies inside the window
@@ -137,7 +144,7 @@ TEST_F (EditorFixture, VisiblePartsStayInsideTheWindowAndApart)
             editor->resized();
 
             std::vector<const juce::Component*> parts;
-            for (auto* child : editor->getChildren())
+            for (auto* child : ui.content().getChildren())
                 if (child->isVisible())
                     parts.push_back (child);
             for (auto* control : ui.controls())
