@@ -216,4 +216,33 @@ void Instrument::addRoom (juce::AudioBuffer<float>& buffer) noexcept
                           send.getWritePointer (1), send.getNumSamples(), parameters[Parameter::reverbSize].load(),
                           parameters[Parameter::reverbMix].load());
 }
+
+// Bank select is shared by all channels: only the status nibble counts.
+bool Instrument::scanProgramChanges (const juce::MidiBuffer& midi) noexcept
+{
+    bool selected = false;
+    for (const auto metadata : midi)
+    {
+        const auto* data = metadata.data;
+        if (metadata.numBytes < 2)
+            continue;
+
+        const int kind = data[0] & 0xf0;
+        const int first = data[1] & 0x7f;
+
+        if (kind == 0xb0 && metadata.numBytes >= 3)
+        {
+            const int value = data[2] & 0x7f;
+            if (first == 0)
+                midiBank.store ((midiBank.load() & 0x7f) | (value << 7));
+            else if (first == 32)
+                midiBank.store ((midiBank.load() & 0x3f80) | value);
+        }
+        else if (kind == 0xc0)
+        {
+            selected = selectMidiProgram (first, midiBank.load()) || selected;
+        }
+    }
+    return selected;
+}
 } // namespace quenvar
