@@ -1,4 +1,7 @@
-find_package(GTest REQUIRED)
+# The Windows build brings its own GoogleTest (VelmoraWindows.cmake).
+if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # velmora_add_test_folder(NAME): builds tests/NAME/*.cpp into the program

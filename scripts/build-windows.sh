@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs (64-bit, MinGW-w64) into build-windows/
+# at the project root: the standalone "Velmora Orchestra.exe", the VST3
+# bundle, velmora-render.exe, velmora-catalogue.exe and the test programs,
+# which CTest runs under Wine (scripts/test-windows.sh). The codec and image
+# libraries are built first, once, into build-windows/deps.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VELMORA_WINDOWS_BUILD_DIR:-$root/build-windows}"
+toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
+deps="$build/deps"
+export CCACHE_BASEDIR="$root"
+
+# The test programs that run under Wine: the engine, the readers, the tools
+# and the download and install code. The folders left out start the Linux
+# programs through shell scripts (app, firstrun, packaging, plugins).
+test_folders="${VELMORA_WINDOWS_TEST_FOLDERS:-model;sfz;soundfont;voice;midifile;language;loading;render;rendertool;catalogue;install;downloadworker;state;processor}"
+
+nice "$root/scripts/build-windows-deps.sh" "$deps" "$toolchain"
+
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+    cmake -S "$root" -B "$build" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DVELMORA_WINDOWS_DEPS="$deps/prefix" \
+        -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh;$build/wine-state" \
+        "$@" > /dev/null
+fi
+# The test folders can change between runs without a fresh configure.
+cmake "$build" -DVELMORA_TEST_FOLDERS="$test_folders" > /dev/null
+# What ships and what the Windows tests run; the headers' own compile checks
+# and the rest of "all" are the Linux build's business.
+targets=(VelmoraOrchestra_Standalone VelmoraOrchestra_VST3 velmora-render velmora-catalogue)
+for folder in ${test_folders//;/ }; do
+    targets+=("${folder}_tests")
+done
+nice -n "${VELMORA_NICE:-10}" cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
