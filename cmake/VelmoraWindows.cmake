@@ -29,6 +29,13 @@ if(VELMORA_BUILD_TESTS AND NOT TARGET GTest::gtest)
     endif()
 endif()
 
+# Test sources built on Linux facilities Windows lacks: guard pages made
+# with mmap (voice/) and a file-size limit set with setrlimit
+# (downloadworker/).
+set(VELMORA_PLATFORM_EXCLUDED_TEST_SOURCES
+    "voice/LinearInterpolationTest.cpp"
+    "downloadworker/WriteFailureTest.cpp")
+
 # JUCE's JPEG reader expects the library's `boolean` inside its own
 # namespace, which the system libjpeg headers do not give it under MinGW.
 function(velmora_windows_fix_jpeg_boolean)

@@ -4,6 +4,7 @@
 
 #if JUCE_WINDOWS
  #include <windows.h>
+ #include <shellapi.h>
 #endif
 
 namespace quenvar::platform
@@ -17,6 +18,22 @@ juce::String environmentVariable (const char* name)
         return {};
     const wchar_t* value = _wgetenv (juce::String (name).toWideCharPointer());
     return value != nullptr ? juce::String (value) : juce::String();
+}
+
+juce::StringArray programArguments (int argc, const char* const* argv)
+{
+    juce::StringArray arguments;
+    int count = 0;
+    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
+    {
+        for (int i = 1; i < count; ++i)
+            arguments.add (juce::String (wide[i]));
+        LocalFree (wide);
+        return arguments;
+    }
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+    return arguments;
 }
 
 // JUCE's "current executable" is the plug-in's own library when it runs as
@@ -34,6 +51,14 @@ juce::String environmentVariable (const char* name)
 {
     const char* value = name != nullptr ? std::getenv (name) : nullptr;
     return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
+}
+
+juce::StringArray programArguments (int argc, const char* const* argv)
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+    return arguments;
 }
 
 // JUCE's "current executable" is the plug-in's own library when it runs as

@@ -14,7 +14,7 @@ export CCACHE_BASEDIR="$root"
 # The test programs that run under Wine: the engine, the readers, the tools
 # and the download and install code. The folders left out start the Linux
 # programs through shell scripts (app, firstrun, packaging, plugins).
-test_folders="${VELMORA_WINDOWS_TEST_FOLDERS:-model;sfz;soundfont;voice;midifile;language;loading;render;rendertool;catalogue;install;downloadworker;state;processor}"
+test_folders="${VELMORA_WINDOWS_TEST_FOLDERS:-windows;model;sfz;soundfont;voice;midifile;language;loading;render;rendertool;catalogue;install;downloadworker;state;processor}"
 
 nice "$root/scripts/build-windows-deps.sh" "$deps" "$toolchain"
 
@@ -28,11 +28,19 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
         "$@" > /dev/null
 fi
 # The test folders can change between runs without a fresh configure.
-cmake "$build" -DVELMORA_TEST_FOLDERS="$test_folders" > /dev/null
+# The Linux build (scripts/build.sh) is the one the Windows output is
+# compared with.
+cmake "$build" -DVELMORA_TEST_FOLDERS="$test_folders" \
+    -DVELMORA_LINUX_BUILD_DIR="${VELMORA_BUILD_DIR:-$root/build}" > /dev/null
 # What ships and what the Windows tests run; the headers' own compile checks
 # and the rest of "all" are the Linux build's business.
 targets=(VelmoraOrchestra_Standalone VelmoraOrchestra_VST3 velmora-render velmora-catalogue)
 for folder in ${test_folders//;/ }; do
-    targets+=("${folder}_tests")
+    if compgen -G "$root/tests/$folder/*.cpp" > /dev/null; then
+        targets+=("${folder}_tests")
+    fi
 done
 nice -n "${VELMORA_NICE:-10}" cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
+
+version=$(sed -nE 's/^project\(VelmoraOrchestra VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")
+"$root/scripts/package-windows.sh" "$build" "$version"
