@@ -28,12 +28,14 @@ mkdir -p "$HOME"
     flock 9
     # A second server for the same prefix exits at once, so this is cheap
     # when one is already up.
-    setsid "$server" -p < /dev/null > /dev/null 2>&1 &
+    # Neither the server nor the services wineboot leaves behind may keep
+    # the lock's descriptor: they outlive this call.
+    setsid "$server" -p 9>&- < /dev/null > /dev/null 2>&1 &
     if [[ ! -f "$state/booted" ]]; then
         # With no sound card, WASAPI finds a device only through ALSA's null
         # device.
         printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
-        "$wine" wineboot -i < /dev/null > /dev/null 2>&1
+        "$wine" wineboot -i 9>&- < /dev/null > /dev/null 2>&1
         touch "$state/booted"
     fi
 ) 9> "$state/.lock"
