@@ -97,5 +97,10 @@ for row in "${libraries[@]}"; do
     cmake -S "$work/tree" -B "$work/build" "${cmake_common[@]}" $(options_for "$source") > "$work/configure.log"
     nice cmake --build "$work/build" --parallel "$(nproc)" > "$work/build.log"
     cmake --install "$work/build" > "$work/install.log"
+    # JUCE reads libjpeg with JPEG_INTERNALS, which needs the private header
+    # Debian's Linux package ships too.
+    if [[ "$source" == libjpeg-turbo ]]; then
+        cp "$work/tree/jpegint.h" "$prefix/include/"
+    fi
     touch "$prefix/.built-$source"
 done

@@ -31,10 +31,14 @@ fi
 # The Linux build (scripts/build.sh) is the one the Windows output is
 # compared with.
 cmake "$build" -DVELMORA_TEST_FOLDERS="$test_folders" \
+    -DVELMORA_BUILD_VALIDATOR="${VELMORA_WINDOWS_VALIDATOR:-ON}" \
     -DVELMORA_LINUX_BUILD_DIR="${VELMORA_BUILD_DIR:-$root/build}" > /dev/null
 # What ships and what the Windows tests run; the headers' own compile checks
 # and the rest of "all" are the Linux build's business.
 targets=(VelmoraOrchestra_Standalone VelmoraOrchestra_VST3 velmora-render velmora-catalogue)
+if [[ "${VELMORA_WINDOWS_VALIDATOR:-ON}" == ON ]]; then
+    targets+=(velmora-validate)
+fi
 for folder in ${test_folders//;/ }; do
     if compgen -G "$root/tests/$folder/*.cpp" > /dev/null; then
         targets+=("${folder}_tests")

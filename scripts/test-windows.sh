@@ -37,4 +37,6 @@ started=$(date +%s)
 "$root/scripts/wine-run.sh" "$state" cmd.exe /c exit 0 < /dev/null > /dev/null 2>&1 || true
 echo "Wine prefix ready in $(($(date +%s) - started)) s"
 
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+# One test at a time: a prefix has one registry, and the tests' temporary
+# homes redirect the shell's folders there (tests/support/TemporaryHome).
+ctest --test-dir "$build" --output-on-failure "$@"
