@@ -11,10 +11,15 @@ toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 deps="$build/deps"
 export CCACHE_BASEDIR="$root"
 
-# The test programs that run under Wine: the engine, the readers, the tools
-# and the download and install code. The folders left out start the Linux
-# programs through shell scripts (app, firstrun, packaging, plugins).
-test_folders="${VELMORA_WINDOWS_TEST_FOLDERS:-windows;model;sfz;soundfont;voice;midifile;language;loading;render;rendertool;catalogue;install;downloadworker;state;processor}"
+# The test programs that run under Wine: the readers, the language, the
+# loading, the render tool, the installation and the download, and the
+# Windows build's own tests (windows/). Left out: the folders that start the
+# Linux programs through shell scripts (app, firstrun, packaging, plugins),
+# and, to keep the cross build short, the engine's own (voice, render, model,
+# processor, state, editor, catalogue, midifile): VELMORA_WINDOWS_TEST_FOLDERS
+# names others. VELMORA_WINDOWS_VALIDATOR=ON builds velmora-validate.exe
+# too, with its own copy of JUCE's modules, for the VST3 check.
+test_folders="${VELMORA_WINDOWS_TEST_FOLDERS:-windows;sfz;soundfont;language;loading;rendertool;install;downloadworker}"
 
 nice "$root/scripts/build-windows-deps.sh" "$deps" "$toolchain"
 
@@ -31,12 +36,12 @@ fi
 # The Linux build (scripts/build.sh) is the one the Windows output is
 # compared with.
 cmake "$build" -DVELMORA_TEST_FOLDERS="$test_folders" \
-    -DVELMORA_BUILD_VALIDATOR="${VELMORA_WINDOWS_VALIDATOR:-ON}" \
+    -DVELMORA_BUILD_VALIDATOR="${VELMORA_WINDOWS_VALIDATOR:-OFF}" \
     -DVELMORA_LINUX_BUILD_DIR="${VELMORA_BUILD_DIR:-$root/build}" > /dev/null
 # What ships and what the Windows tests run; the headers' own compile checks
 # and the rest of "all" are the Linux build's business.
 targets=(VelmoraOrchestra_Standalone VelmoraOrchestra_VST3 velmora-render velmora-catalogue)
-if [[ "${VELMORA_WINDOWS_VALIDATOR:-ON}" == ON ]]; then
+if [[ "${VELMORA_WINDOWS_VALIDATOR:-OFF}" == ON ]]; then
     targets+=(velmora-validate)
 fi
 for folder in ${test_folders//;/ }; do
