@@ -38,6 +38,11 @@ cd "$work"
 "$wine_run" "$state" "$windows_render" "José/Orquesta de Cámara/Banco de Cámara.sf2" plain/song.mid \
     "José/Canción.wav" --bits 32f > /dev/null
 
-python3 "$here/wav_difference.py" linux.wav windows.wav -120
+# Byte-identical files need no sample-by-sample comparison.
+if cmp -s linux.wav windows.wav; then
+    echo "the Windows render is byte-identical to the Linux one"
+else
+    python3 "$here/wav_difference.py" linux.wav windows.wav -120
+fi
 cmp windows.wav "José/Canción.wav"
 echo "the bank in 'José/Orquesta de Cámara' renders the same file"
