@@ -58,6 +58,14 @@ TEST (SfzSampleCase, AMissingSampleIsFoundRegardlessOfLetterCase)
         if (! caseSensitive && sample.startsWithIgnoreCase ("Dup/"))
             continue;
         const auto expected = sfz.folder().getChildFile (juce::String::fromUTF8 (cases[i].resolved));
+        // Where the file system ignores case, the path as written already
+        // opens the file: it must name an existing file exactly when the
+        // expected one exists.
+        if (! caseSensitive)
+        {
+            EXPECT_EQ (juce::File (regions[i].samplePath).existsAsFile(), expected.existsAsFile()) << cases[i].sample;
+            continue;
+        }
         EXPECT_TRUE (juce::File (regions[i].samplePath) == expected)
             << cases[i].sample << " -> " << regions[i].samplePath << ", expected " << expected.getFullPathName();
     }
