@@ -4,6 +4,11 @@
 # instrument and the download; the standalone app, the tools and the tests all link it, so a
 # test runs exactly what ships.
 
+set(velmora_formats Standalone VST3)
+if(VELMORA_BUILD_LV2)
+    list(APPEND velmora_formats LV2)
+endif()
+
 juce_add_plugin(VelmoraOrchestra
     PRODUCT_NAME "Velmora Orchestra"
     VERSION ${PROJECT_VERSION}
@@ -21,11 +26,14 @@ juce_add_plugin(VelmoraOrchestra
     NEEDS_CURL TRUE
     VST3_CATEGORIES Instrument Synth
     LV2URI "${VELMORA_LV2_URI}"
-    FORMATS Standalone VST3 LV2)
+    FORMATS ${velmora_formats})
 
 # A plain name on the command line; the window title and the settings file
 # still carry the product name.
-set_target_properties(VelmoraOrchestra_Standalone PROPERTIES OUTPUT_NAME velmora-orchestra)
+# On Windows the program keeps the product name, as Windows programs do.
+if(NOT WIN32)
+    set_target_properties(VelmoraOrchestra_Standalone PROPERTIES OUTPUT_NAME velmora-orchestra)
+endif()
 
 include("${CMAKE_CURRENT_LIST_DIR}/CheckLayerIncludes.cmake")
 velmora_check_layer_includes("${PROJECT_SOURCE_DIR}" "")

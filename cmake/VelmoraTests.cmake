@@ -1,4 +1,7 @@
-find_package(GTest REQUIRED)
+# The Windows build brings its own GoogleTest (VelmoraWindows.cmake).
+if(NOT TARGET GTest::gtest)
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # velmora_add_test_folder(NAME): builds tests/NAME/*.cpp into the program
@@ -8,6 +11,9 @@ include(GoogleTest)
 function(velmora_add_test_folder name)
     set(folder "${PROJECT_SOURCE_DIR}/tests/${name}")
     file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    foreach(excluded IN LISTS VELMORA_PLATFORM_EXCLUDED_TEST_SOURCES)
+        list(FILTER sources EXCLUDE REGEX "/${excluded}$")
+    endforeach()
     if(sources)
         set(target ${name}_tests)
         add_executable(${target} ${sources})

@@ -3,6 +3,7 @@
 #include "ArchiveExtractor.h"
 #include "BankPaths.h"
 #include "DiskSpace.h"
+#include "FolderMove.h"
 #include "InstallRecovery.h"
 #include "InstallationMarker.h"
 #include "PlainFolderName.h"
@@ -52,14 +53,18 @@ bool swapIntoPlace (const juce::File& newContent, const BankPaths& paths, const 
     paths.previousFolder.deleteRecursively();
 
     const bool hadOld = paths.bankFolder.exists();
-    if (hadOld && ! paths.bankFolder.moveFileTo (paths.previousFolder))
+    // A folder that cannot be moved aside stays where it is, whole; a move
+    // back that fails too leaves the old bank whole in the previous-
+    // installation folder, which the next start or attempt moves back
+    // (finishOrRollBackSwap).
+    if (hadOld && ! moveFolder (paths.bankFolder, paths.previousFolder))
         return false;
     report (reachedStep, InstallStep::oldMovedAside);
 
-    if (! newContent.moveFileTo (paths.bankFolder))
+    if (! moveFolder (newContent, paths.bankFolder))
     {
         if (hadOld)
-            paths.previousFolder.moveFileTo (paths.bankFolder);
+            moveFolder (paths.previousFolder, paths.bankFolder);
         return false;
     }
     report (reachedStep, InstallStep::newMovedIn);

@@ -1,5 +1,6 @@
 #include "InstallRecovery.h"
 
+#include "FolderMove.h"
 #include "InstallationMarker.h"
 
 namespace quenvar
@@ -22,7 +23,7 @@ juce::String bankNameOfWorkFolder (const juce::String& name, const juce::String&
 void restorePrevious (const BankPaths& paths)
 {
     paths.bankFolder.deleteRecursively();
-    paths.previousFolder.moveFileTo (paths.bankFolder);
+    moveFolder (paths.previousFolder, paths.bankFolder);
 }
 } // namespace
 

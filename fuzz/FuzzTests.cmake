@@ -8,6 +8,10 @@
 # before the fuzzer); fuzz/<Name>Fuzz.dict is its dictionary.
 include_guard(GLOBAL)
 
+if(DEFINED VELMORA_BUILD_FUZZERS AND NOT VELMORA_BUILD_FUZZERS)
+    return()
+endif()
+
 find_program(VELMORA_FUZZ_CXX clang++-14)
 find_program(VELMORA_FUZZ_CC clang-14)
 

@@ -4,9 +4,10 @@
 
 namespace quenvar::platform
 {
-// The ISO 639 language of the user's locale ("es", "en", ...), taken from
-// LC_ALL, LC_MESSAGES or LANG, whichever is first set and not empty, cut
-// before any territory, codeset or modifier. Returns false when no language
-// can be told: nothing set, or the plain "C"/"POSIX" locale.
+// The ISO 639 language of the user's locale ("es", "en", ...). On Linux it
+// is taken from LC_ALL, LC_MESSAGES or LANG, whichever is first set and not
+// empty, cut before any territory, codeset or modifier; on Windows it is the
+// user's default locale's ISO 639 name. Returns false when no language can
+// be told: nothing set, the plain "C"/"POSIX" locale, or a failed query.
 bool localeLanguageName (juce::String& languageOut);
 } // namespace quenvar::platform

@@ -2,8 +2,49 @@
 
 #include "Environment.h"
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <shlobj.h>
+#endif
+
 namespace quenvar::platform
 {
+#if JUCE_WINDOWS
+namespace
+{
+// The shell's folder for a CSIDL, asked again at every call; an empty File
+// when the shell cannot name it.
+juce::File shellFolder (int csidl)
+{
+    wchar_t path[MAX_PATH + 1] = {};
+    if (! SHGetSpecialFolderPathW (nullptr, path, csidl, FALSE) || path[0] == 0)
+        return {};
+    return juce::File (juce::String (path));
+}
+} // namespace
+
+juce::File roamingAppDataFolder()
+{
+    return shellFolder (CSIDL_APPDATA);
+}
+
+juce::File localAppDataFolder()
+{
+    return shellFolder (CSIDL_LOCAL_APPDATA);
+}
+
+// The fixed name Windows has used for it since Vista; the folder is not
+// asked for, so the search looks there even when it does not exist yet.
+juce::File machineDataFolder()
+{
+    return juce::File ("C:/ProgramData");
+}
+
+juce::File profileFolder()
+{
+    return shellFolder (CSIDL_PROFILE);
+}
+#else
 namespace
 {
 // An XDG variable counts only when it holds an absolute path; anything else
@@ -43,6 +84,8 @@ juce::File profileFolder()
         return {};
     return juce::File (home);
 }
+
+#endif
 
 juce::File moduleFolder()
 {

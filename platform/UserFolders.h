@@ -4,8 +4,10 @@
 
 namespace quenvar::platform
 {
-// The user's folders the instrument keeps things in. Each call asks the
-// environment again, so tests can point HOME and XDG_* somewhere harmless.
+// The user's folders the instrument keeps things in. Each call asks again:
+// on Linux the environment, so tests can point HOME and XDG_* somewhere
+// harmless; on Windows the shell (SHGetSpecialFolderPathW), whose folders
+// the tests redirect in the registry of a throwaway Wine prefix.
 // An empty File means the folder could not be determined.
 
 // Per-user settings that follow the user (the language file).

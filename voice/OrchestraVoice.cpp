@@ -10,6 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
+// Versions chosen when the program loads need the ELF loader (ifunc); a
+// Windows (PE) build has the plain version only. Both add the same
+// products in the same order, so they give the same samples.
+#if defined(__ELF__)
+ #define VELMORA_AVX2_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define VELMORA_AVX2_CLONES
+#endif
+
 namespace quenvar
 {
 namespace
@@ -31,7 +40,7 @@ PanGains panGains (float pan) noexcept
 // average. Every voice does this for every sample, so it has a version
 // eight samples wide for processors with AVX2, chosen when the program
 // loads.
-__attribute__ ((target_clones ("avx2", "default"))) void addInto (const float* run, int count, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
+VELMORA_AVX2_CLONES void addInto (const float* run, int count, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
 {
     if (right == nullptr)
     {
@@ -50,7 +59,7 @@ __attribute__ ((target_clones ("avx2", "default"))) void addInto (const float* r
 // The same at a gain that moves: sample i at levels[i] times a line from
 // `from` by `step` per sample (the volume LFO over a control block, the
 // constant gains folded in), so the whole shaping is one pass.
-__attribute__ ((target_clones ("avx2", "default"))) void addRamped (const float* run, const float* levels, int count, float from, float step, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
+VELMORA_AVX2_CLONES void addRamped (const float* run, const float* levels, int count, float from, float step, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
 {
     if (right == nullptr)
     {
@@ -68,7 +77,7 @@ __attribute__ ((target_clones ("avx2", "default"))) void addRamped (const float*
 }
 
 // The same at a steady level: the line alone.
-__attribute__ ((target_clones ("avx2", "default"))) void addLine (const float* run, int count, float from, float step, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
+VELMORA_AVX2_CLONES void addLine (const float* run, int count, float from, float step, float leftGain, float rightGain, float* __restrict left, float* __restrict right) noexcept
 {
     if (right == nullptr)
     {

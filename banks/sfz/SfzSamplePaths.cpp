@@ -1,5 +1,6 @@
 #include "banks/sfz/SfzSamplePaths.h"
 
+#include "banks/sfz/SfzCaseInsensitiveFile.h"
 #include "banks/sfz/SfzText.h"
 
 namespace quenvar
@@ -21,6 +22,9 @@ const juce::String& SfzSamplePaths::pathOf (std::string_view defaultPath, std::s
     const auto found = paths.find (name);
     if (found != paths.end())
         return found->second;
-    return paths.emplace (name, sfz::childFile (folder, name).getFullPathName()).first->second;
+    // Looked up on disk once per name and parse: the exact path when it
+    // exists, else the file whose name differs from it only in case.
+    const auto file = sfz::fileIgnoringCase (sfz::childFile (folder, name));
+    return paths.emplace (name, file.getFullPathName()).first->second;
 }
 } // namespace quenvar

@@ -27,7 +27,8 @@ public:
     void forget() noexcept { paths.clear(); }
 
     // The full path of the file "default_path" followed by "sample" names
-    // (see sfz::childFile).
+    // (see sfz::childFile); when no file has exactly that path, the file
+    // whose name differs only in letter case (sfz::fileIgnoringCase).
     const juce::String& pathOf (std::string_view defaultPath, std::string_view sample);
 
 private:

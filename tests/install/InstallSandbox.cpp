@@ -2,10 +2,14 @@
 
 #include "download/BanksFolder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <dirent.h>
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 #include <vector>
 
@@ -13,6 +17,46 @@ namespace quenvar::test
 {
 namespace
 {
+#if JUCE_WINDOWS
+// Paths in the "\\?\" form, which the wide file calls take past MAX_PATH.
+std::wstring longPath (const juce::String& path)
+{
+    return L"\\\\?\\" + std::wstring (path.replaceCharacter ('/', '\\').toWideCharPointer());
+}
+
+void removeTreeAt (const std::wstring& path)
+{
+    const auto attributes = GetFileAttributesW (path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    {
+        SetFileAttributesW (path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            RemoveDirectoryW (path.c_str());
+        else
+            DeleteFileW (path.c_str());
+        return;
+    }
+
+    WIN32_FIND_DATAW entry {};
+    const auto search = FindFirstFileW ((path + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE)
+    {
+        std::vector<std::wstring> names;
+        do
+        {
+            const std::wstring name (entry.cFileName);
+            if (name != L"." && name != L"..")
+                names.push_back (name);
+        } while (FindNextFileW (search, &entry));
+        FindClose (search);
+        for (const auto& name : names)
+            removeTreeAt (path + L"\\" + name);
+    }
+    RemoveDirectoryW (path.c_str());
+}
+#else
 std::vector<std::string> childNames (int folderFd)
 {
     std::vector<std::string> names;
@@ -52,6 +96,7 @@ void removeTreeAt (int parentFd, const std::string& name)
     }
     unlinkat (parentFd, name.c_str(), AT_REMOVEDIR);
 }
+#endif
 
 juce::String describe (const juce::File& file, const juce::File& root)
 {
@@ -114,6 +159,28 @@ FileMap readFiles (const juce::File& folder)
     return files;
 }
 
+#if JUCE_WINDOWS
+void makeFolderBeyondPathLimit (const juce::File& parent)
+{
+    parent.createDirectory();
+    auto path = longPath (parent.getFullPathName());
+    const std::wstring level (200, L'd');
+    for (int depth = 0; depth < 25; ++depth)
+    {
+        path += L"\\" + level;
+        if (! CreateDirectoryW (path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return;
+    }
+    const auto file = CreateFileW ((path + L"\\bottom.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle (file);
+}
+
+void removeTree (const juce::File& folder)
+{
+    removeTreeAt (longPath (folder.getFullPathName()));
+}
+#else
 void makeFolderBeyondPathLimit (const juce::File& parent)
 {
     parent.createDirectory();
@@ -141,4 +208,5 @@ void removeTree (const juce::File& folder)
 {
     removeTreeAt (AT_FDCWD, folder.getFullPathName().toStdString());
 }
+#endif
 } // namespace quenvar::test

@@ -127,6 +127,9 @@ TEST (LanguageChoice, ExplicitCodesIgnoreLocale)
 
 TEST (LanguageChoice, AutoFollowsLocaleLanguage)
 {
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows asks the user's locale (GetLocaleInfoW), not the environment";
+#endif
     struct Case
     {
         const char* lcAll;

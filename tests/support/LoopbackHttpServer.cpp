@@ -1,5 +1,9 @@
 #include "LoopbackHttpServer.h"
 
+#if JUCE_WINDOWS
+ #include <winsock2.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 
@@ -57,6 +61,17 @@ juce::String readRequestPath (juce::StreamingSocket& connection)
     return requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
 }
 
+// Whether the last socket call failed only because it would have blocked;
+// Windows reports that through its sockets' own error, not errno.
+bool wouldBlock()
+{
+#if JUCE_WINDOWS
+    return WSAGetLastError() == WSAEWOULDBLOCK;
+#else
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+#endif
+}
+
 // Accepted sockets do not block: a full send buffer makes write() fail with
 // EAGAIN, so wait until the client has taken some data and try again. A
 // client that takes nothing for a while has gone.
@@ -71,7 +86,7 @@ bool writeAll (juce::StreamingSocket& connection, const void* data, size_t size)
 
         const auto written = connection.write (bytes, (int) juce::jmin (size, (size_t) 65536));
 
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        if (written < 0 && wouldBlock())
             continue;
 
         if (written <= 0)
@@ -156,7 +171,9 @@ private:
 LoopbackHttpServer::LoopbackHttpServer()
 {
     // A client that hangs up mid-answer must end the answer, not the process.
+#ifdef SIGPIPE
     std::signal (SIGPIPE, SIG_IGN);
+#endif
     listener = std::make_unique<Listener> (*this);
 }
 

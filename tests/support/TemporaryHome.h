@@ -4,7 +4,8 @@
 
 namespace quenvar::test
 {
-// Points HOME and the XDG folders at a fresh temporary folder for as long as
+// Points HOME and the XDG folders (on Windows also the shell's roaming and
+// local application-data folders) at a fresh temporary folder for as long as
 // it lives, then restores them and removes the folder. Tests that touch user
 // folders use one so nothing reaches the real home.
 class TemporaryHome
@@ -20,6 +21,7 @@ public:
 private:
     juce::File root;
     juce::StringPairArray saved;
+    juce::StringPairArray savedShellFolders; // Windows: the shell's folders it redirected
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
 };

@@ -1,5 +1,23 @@
 #include "TmpfsMount.h"
 
+#if JUCE_WINDOWS
+namespace quenvar::test
+{
+// Windows has no tmpfs: the disk-full tests skip there.
+TmpfsMount::TmpfsMount (const juce::File& folder, juce::int64) :
+    mountPoint (folder),
+    refusalText ("Windows has no tmpfs to fill")
+{
+}
+
+TmpfsMount::~TmpfsMount() = default;
+
+juce::int64 TmpfsMount::fill() const
+{
+    return 0;
+}
+} // namespace quenvar::test
+#else
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,3 +75,4 @@ juce::int64 TmpfsMount::fill() const
     return written;
 }
 } // namespace quenvar::test
+#endif

@@ -4,6 +4,7 @@
 
 #include "download/Catalogue.h"
 #include "download/PlainFolderName.h"
+#include "platform/Environment.h"
 
 #include <iostream>
 
@@ -131,9 +132,7 @@ int run (const CatalogueOptions& options)
 
 int main (int argc, char** argv)
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    const auto args = quenvar::platform::programArguments (argc, argv);
 
     if (args.contains ("--help") || args.contains ("-h"))
     {

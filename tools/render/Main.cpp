@@ -8,6 +8,7 @@
 #include "instrument/ParameterRange.h"
 #include "instrument/ParameterValues.h"
 #include "language/Language.h"
+#include "platform/Environment.h"
 #include "processor/BankErrorText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -178,9 +179,7 @@ int run (const RenderOptions& options)
 
 int main (int argc, char** argv)
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    const auto args = quenvar::platform::programArguments (argc, argv);
 
     if (args.contains ("--help") || args.contains ("-h"))
     {

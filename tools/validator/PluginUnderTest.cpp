@@ -6,7 +6,9 @@ PluginUnderTest::PluginUnderTest (const juce::File& bundleToLoad) :
     bundle (bundleToLoad)
 {
     formats.addFormat (new juce::VST3PluginFormat());
+#if JUCE_PLUGINHOST_LV2
     formats.addFormat (new juce::LV2PluginFormat());
+#endif
 }
 
 bool PluginUnderTest::find (juce::String& error)
@@ -28,10 +30,19 @@ bool PluginUnderTest::find (juce::String& error)
 bool PluginUnderTest::findVst3 (juce::String& error)
 {
     formatName = "VST3";
+    // On Windows the framework's VST3 host finds the plug-in through the
+    // library inside the bundle (Contents/x86_64-win/<name>.vst3), not
+    // through the bundle folder.
+    auto path = bundle.getFullPathName();
+#if JUCE_WINDOWS
+    const auto inner = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+    if (inner.existsAsFile())
+        path = inner.getFullPathName();
+#endif
     juce::OwnedArray<juce::PluginDescription> found;
     for (auto* format : formats.getFormats())
         if (format->getName() == formatName)
-            format->findAllTypesForFile (found, bundle.getFullPathName());
+            format->findAllTypesForFile (found, path);
 
     if (found.isEmpty())
     {

@@ -1,5 +1,13 @@
 #include "WindowManagerAtoms.h"
 
+#if JUCE_WINDOWS
+// Windows has no X server: nothing to prepare.
+namespace quenvar::validate
+{
+WindowManagerAtoms::WindowManagerAtoms() = default;
+WindowManagerAtoms::~WindowManagerAtoms() = default;
+} // namespace quenvar::validate
+#else
 #include <X11/Xlib.h>
 
 #include <initializer_list>
@@ -24,3 +32,4 @@ WindowManagerAtoms::~WindowManagerAtoms()
         XCloseDisplay (display);
 }
 } // namespace quenvar::validate
+#endif

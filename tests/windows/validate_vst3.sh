@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# velmora-validate.exe loads the Windows VST3 bundle under Wine, the way a
+# Windows host does, and plays it: a copy of the small General MIDI
+# SoundFont in the working folder (where the default-bank search looks) is
+# the bank, so notes must sound.
+#   validate_vst3.sh WINE_RUN STATE VALIDATOR.exe BUNDLE WORK
+set -euo pipefail
+wine_run="$1"
+state="$2"
+validator="$3"
+bundle="$4"
+work="$5"
+
+bank=/usr/share/sounds/sf2/TimGM6mb.sf2
+options=()
+rm -rf "$work"
+mkdir -p "$work"
+if [[ -f "$bank" ]]; then
+    cp "$bank" "$work/"
+    options+=(--expect-sound)
+fi
+
+# Wine's Z: drive is the Unix root.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+cd "$work"
+"$wine_run" "$state" "$validator" "${options[@]}" "$(windows_path "$bundle")" < /dev/null
