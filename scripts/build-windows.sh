@@ -21,6 +21,7 @@ export CCACHE_BASEDIR="$root"
 # too, with its own copy of JUCE's modules, for the VST3 check.
 test_folders="${VELMORA_WINDOWS_TEST_FOLDERS:-windows;sfz;soundfont;language;loading;rendertool;install;downloadworker}"
 
+"$root/scripts/install-dependencies.sh" packages-windows.txt
 nice "$root/scripts/build-windows-deps.sh" "$deps" "$toolchain"
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in packages.txt that are not installed
-# yet. Quiet and quick when everything is already there. Needs root.
+# Installs the Debian packages listed in packages.txt (or in the list file
+# given, such as packages-windows.txt) that are not installed yet. Quiet and
+# quick when everything is already there. Needs root.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -9,7 +10,7 @@ while read -r package; do
     [[ -z "$package" || "$package" == \#* ]] && continue
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done < "$here/packages.txt"
+done < "$here/${1:-packages.txt}"
 
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
