@@ -113,12 +113,11 @@ void VoicePool::renderNextBlock (juce::AudioBuffer<float>& output, const juce::M
             if (hasChannels && partsMode.load())
                 renderParts (output, start, count);
             else if (hasChannels)
-                renderVoices (output, start, count);
-        },
+                renderVoices (output, start, count); },
         [this] (const juce::MidiMessageMetadata& metadata)
         {
             // A MidiMessage of a long system exclusive message would be
-            // allocated; one instrument has no use for them anyway.
+            // allocated: these are read from the raw bytes.
             if (metadata.numBytes > 0 && metadata.data[0] == 0xf0)
                 handleSystemExclusive (metadata.data, metadata.numBytes);
             else
@@ -179,11 +178,14 @@ void VoicePool::renderParts (juce::AudioBuffer<float>& output, int startSample, 
 void VoicePool::handleMidiEvent (const juce::MidiMessage& message) noexcept
 {
     const juce::ScopedLock sl (lock);
+    if (message.isSysEx())
+    {
+        handleSystemExclusive (message.getRawData(), message.getRawDataSize());
+        return;
+    }
     if (channelStates != nullptr)
         channelStates->handle (message.getRawData(), message.getRawDataSize());
-    if (message.isSysEx())
-        handleSystemExclusive (message.getRawData(), message.getRawDataSize());
-    else if (partsMode.load())
+    if (partsMode.load())
         handlePartMessage (message);
 
     const int channel = message.getChannel();
@@ -234,6 +236,9 @@ void VoicePool::handlePartMessage (const juce::MidiMessage& message) noexcept
 void VoicePool::handleSystemExclusive (const uint8_t* data, int numBytes) noexcept
 {
     const juce::ScopedLock sl (lock);
+    // The channels' own (tunings) in either mode; the parts' only in theirs.
+    if (channelStates != nullptr)
+        channelStates->handle (data, numBytes);
     if (! partsMode.load())
         return;
 
@@ -252,6 +257,7 @@ void VoicePool::resetAllParts() noexcept
     partPrograms.reset (bank.get());
     partSelectionChanged.store (true);
     partMixer.resetSends();
+    portamento.reset (0);
     if (channelStates != nullptr)
         channelStates->resetToPowerOn();
 

@@ -178,9 +178,11 @@ TEST (LanguageChoice, RefreshReadsTheFileEveryTime)
     EXPECT_TRUE (englishUi.load());
 }
 
-TEST (TextTable, HoldsFortySixPairs)
+// The 46 texts of the instrument's first window, and the 34 that the
+// browser, the meter, the sizes and the parts view brought.
+TEST (TextTable, HoldsEightyPairs)
 {
-    EXPECT_EQ (textPairs().size(), 46u);
+    EXPECT_EQ (textPairs().size(), 80u);
 }
 
 TEST (Translate, EnglishLooksUpExactBytes)

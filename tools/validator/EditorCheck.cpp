@@ -10,8 +10,9 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int openings = 10;
-constexpr int editorWidth = 760;
-constexpr int editorHeight = 440;
+// The window at 100 %: a host that gives no scale of its own sees it so.
+constexpr int editorWidth = 960;
+constexpr int editorHeight = 580;
 
 void pumpMessages (int milliseconds)
 {
@@ -52,9 +53,8 @@ void checkEditorWhileProcessing (PluginUnderTest& plugin, bool expectSound, Vali
     audio.stopThread (10000);
     instance->releaseResources();
 
-    report.expect (shown == openings, "the editor opened and showed " + juce::String (openings) + " times",
-                   juce::String (shown) + " shown");
-    report.expect (rightSize == openings, "the editor is 760 x 440 every time", "last " + sizes);
+    report.expect (shown == openings, "the editor opened and showed " + juce::String (openings) + " times", juce::String (shown) + " shown");
+    report.expect (rightSize == openings, "the editor is " + juce::String (editorWidth) + " x " + juce::String (editorHeight) + " every time", "last " + sizes);
 
     const auto& scan = audio.getScan();
     report.expect (audio.getBlocksRendered() > 0 && scan.isClean() && (! expectSound || scan.peak > 1.0e-4f),
