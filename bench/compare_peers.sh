@@ -16,6 +16,9 @@
 # releases, then silence); velmora-render is given as long a tail, so both
 # write the same length of audio.
 #
+# A third table plays a piece of sixteen parts, every channel its own
+# program, as General MIDI songs do.
+#
 # A second table splits each player's CPU time into its own (user) and the
 # kernel's (system: mostly handing the process fresh memory for the bank,
 # which on a virtual machine costs more or less from one run to the next),
@@ -301,6 +304,62 @@ print("|---|---|---|---|---|---|---|---|---|---|")
 for bank_name, name, kind, user, system, fixed in split:
     print(f"| {bank_name} | {name} | {kind} | {user['velmora']:.3f} | {system['velmora']:.3f} | {fixed['velmora']:.3f}"
           f" | {user['fluid']:.3f} | {system['fluid']:.3f} | {fixed['fluid']:.3f} | {user['fluid'] / max(user['velmora'], 0.001):.2f} |")
+# Sixteen parts: one piece in which every MIDI channel plays its own General
+# MIDI program (channel 10 the drums), each part a note every half second
+# held 0.6 s, so that both players load sixteen instruments and mix them.
+# Equal work is checked as for a passage: the most voices each player sounds
+# at once (the fewest it can be allowed without a note being taken).
+part_programs = [0, 24, 32, 40, 48, 56, 64, 73, 80, 0, 88, 11, 19, 27, 35, 42]
+
+def write_parts_midi(path, length):
+    timed = []
+    for channel, program in enumerate(part_programs):
+        timed.append((0, 0, bytes([0xC0 | channel, program])))
+        i = 0
+        while i * 0.5 + 0.6 <= length:
+            key = (36 + (i * 7) % 12) if channel == 9 else 48 + (channel * 3 + i * 5) % 24
+            timed.append((round((i * 0.5 + 0.6) * 960), 1, bytes([0x80 | channel, key, 0])))
+            timed.append((round(i * 0.5 * 960), 2, bytes([0x90 | channel, key, 100])))
+            i += 1
+    timed.sort(key=lambda e: (e[0], e[1]))
+    body, now = b"", 0
+    for at, _, data in timed:
+        body += varlen(at - now) + data
+        now = at
+    body += varlen(0) + b"\xff\x2f\x00"
+    with open(path, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
+        f.write(b"MTrk" + struct.pack(">I", len(body)) + body)
+
+print("\nSixteen parts, each channel its own program (channel 10 drums), a note every 0.5 s on every part; real-time factor from CPU time, median of three runs\n")
+print("| bank | velmora-render | fluidsynth (4th order) | ratio | most voices sounding velmora / fluidsynth | peak MB velmora / fluidsynth |")
+print("|---|---|---|---|---|---|")
+for bank in (tim, fluid_r3):
+    if not os.path.exists(bank):
+        continue
+    probe = os.path.join(work, "parts-probe.mid")
+    write_parts_midi(probe, 8.0)
+    most = {"velmora": most_sounding(velmora, bank, probe),
+            "fluid": most_sounding(lambda b, m, o, p: fluid(b, m, o, p, False), bank, probe)}
+    midi = os.path.join(work, "parts.mid")
+    write_parts_midi(midi, seconds)
+    reference = os.path.join(work, "reference.wav")
+    subprocess.run(fluid(bank, midi, reference, 4 * voices, False), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    tail = max(seconds_and_peak(reference)[0] - seconds, 0.0)
+    players = {"velmora": lambda o: velmora(bank, midi, o, 4 * voices, tail), "fluid": lambda o: fluid(bank, midi, o, 4 * voices, False)}
+    factors = {k: [] for k in players}
+    peaks = {k: [] for k in players}
+    for _ in range(runs):
+        for key, make in players.items():
+            out = os.path.join(work, key + ".wav")
+            user, system, kb = run(make(out))
+            factors[key].append(seconds_and_peak(out)[0] / max(user + system, 0.01))
+            peaks[key].append(kb / 1024)
+    rtf = {k: statistics.median(v) for k, v in factors.items()}
+    mb = {k: statistics.median(v) for k, v in peaks.items()}
+    print(f"| {os.path.basename(bank)} | {rtf['velmora']:.0f}x | {rtf['fluid']:.0f}x | {rtf['velmora'] / rtf['fluid']:.2f}"
+          f" | {most['velmora']} / {most['fluid']} | {mb['velmora']:.1f} / {mb['fluid']:.1f} |", flush=True)
+
 print("\nVoices sounding, checked before timing (a held chord: no note taken with that many voices allowed, one taken with one fewer; a passage or a run: the fewest voices allowed with which no note is taken):")
 for line in checked:
     print("  " + line)
