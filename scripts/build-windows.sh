@@ -31,6 +31,7 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
         -DVELMORA_WINDOWS_DEPS="$deps/prefix" \
         -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh;$build/wine-state" \
+        -DVELMORA_TEST_FOLDERS="$test_folders" \
         "$@" > /dev/null
 fi
 # The test folders can change between runs without a fresh configure.

@@ -32,6 +32,8 @@ FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File&
         args.addArray ({ "-g", juce::String (settings.gain) });
     if (settings.floatFrames)
         args.addArray ({ "-O", "float" });
+    for (const auto& option : settings.options)
+        args.addArray ({ "-o", option });
     if (settings.interpolation >= 0)
     {
         // Shell commands, run before the file plays.

@@ -25,6 +25,8 @@ struct FluidSynthSettings
     // fourth order, 7 seventh order); its default (fourth order) when
     // negative.
     int interpolation = -1;
+    // Further settings, each "name=value" (given as -o).
+    juce::StringArray options;
 };
 
 struct FluidSynthRender
