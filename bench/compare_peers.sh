@@ -109,13 +109,8 @@ def varlen(n):
         n >>= 7
     return bytes(out)
 
-def write_midi(path, bank, program, events):
-    """One track, channel 1: bank select, program change, then the events
-    at velocity 100, 480 ticks a beat at 120 bpm; a note-off on the same
-    tick as a note-on comes first."""
-    timed = [(0, 0, bytes([0xB0, 0, bank])), (0, 0, bytes([0xC0, program]))]
-    for at, key, on in events:
-        timed.append((round(at * 960), 2 if on else 1, bytes([0x90, key, 100]) if on else bytes([0x80, key, 0])))
+def write_track(path, timed):
+    """A type 0 file of (tick, order, bytes) events, in tick then order."""
     timed.sort(key=lambda e: (e[0], e[1]))
     body, now = b"", 0
     for at, _, data in timed:
@@ -125,6 +120,15 @@ def write_midi(path, bank, program, events):
     with open(path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
         f.write(b"MTrk" + struct.pack(">I", len(body)) + body)
+
+def write_midi(path, bank, program, events):
+    """One track, channel 1: bank select, program change, then the events
+    at velocity 100, 480 ticks a beat at 120 bpm; a note-off on the same
+    tick as a note-on comes first."""
+    timed = [(0, 0, bytes([0xB0, 0, bank])), (0, 0, bytes([0xC0, program]))]
+    for at, key, on in events:
+        timed.append((round(at * 960), 2 if on else 1, bytes([0x90, key, 100]) if on else bytes([0x80, key, 0])))
+    write_track(path, timed)
 
 def velmora(bank, midi, out, polyphony, tail=0.0):
     return [render, bank, midi, out, "--rate", "44100", "--reverb-mix", "0", "--tail", f"{tail:.6f}",
@@ -321,15 +325,7 @@ def write_parts_midi(path, length):
             timed.append((round((i * 0.5 + 0.6) * 960), 1, bytes([0x80 | channel, key, 0])))
             timed.append((round(i * 0.5 * 960), 2, bytes([0x90 | channel, key, 100])))
             i += 1
-    timed.sort(key=lambda e: (e[0], e[1]))
-    body, now = b"", 0
-    for at, _, data in timed:
-        body += varlen(at - now) + data
-        now = at
-    body += varlen(0) + b"\xff\x2f\x00"
-    with open(path, "wb") as f:
-        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
-        f.write(b"MTrk" + struct.pack(">I", len(body)) + body)
+    write_track(path, timed)
 
 print("\nSixteen parts, each channel its own program (channel 10 drums), a note every 0.5 s on every part; real-time factor from CPU time, median of three runs\n")
 print("| bank | velmora-render | fluidsynth (4th order) | ratio | most voices sounding velmora / fluidsynth | peak MB velmora / fluidsynth |")

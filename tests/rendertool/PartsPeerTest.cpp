@@ -39,15 +39,8 @@ struct PartCase
     std::vector<uint8_t> sysEx; // sent first when not empty (without F0/F7)
 };
 
-struct PartsPeer : RenderTool
+struct PartsPeer : FluidSynthPeerTool
 {
-    void SetUp() override
-    {
-        RenderTool::SetUp();
-        if (! fluidSynthInstalled())
-            GTEST_SKIP() << "fluidsynth is not installed";
-    }
-
     juce::File writeFile (const PartCase& c, const std::vector<Message>& choice, bool withSysEx, const juce::String& name)
     {
         MidiFileWriter midi;

@@ -59,35 +59,15 @@ std::vector<double> pitchTrack (const juce::AudioBuffer<float>& audio, double fr
     return cents;
 }
 
-struct PortamentoPeer : RenderTool
+struct PortamentoPeer : FluidSynthPeerTool
 {
     juce::AudioBuffer<float> ours, theirs;
 
-    void SetUp() override
-    {
-        RenderTool::SetUp();
-        if (! fluidSynthInstalled())
-            GTEST_SKIP() << "fluidsynth is not installed";
-    }
-
-    juce::File writeBank()
-    {
-        W sf2;
-        auto frames = sineTable (rate, 100.0, 0.5f);
-        const auto length = (uint32_t) frames.size();
-        const int sample = sf2.addSample (std::move (frames), rate, 69, 0, length);
-        // A release of 1/64 s: the note glided from is gone before the
-        // glide is measured.
-        const int instrument = sf2.addInstrument ("Tone", { { W::gen (sf2::sampleModes, 1), W::gen (sf2::releaseVolEnv, -7200), W::sample (sample) } });
-        sf2.addPreset ("Tone", 0, 0, { { W::instrument (instrument) } });
-        const auto file = work.getChildFile ("tone.sf2");
-        EXPECT_TRUE (sf2.writeTo (file));
-        return file;
-    }
-
     bool render (const GlideCase& c)
     {
-        const auto bank = writeBank();
+        // A release of 1/64 s: the note glided from is gone before the
+        // glide is measured.
+        const auto bank = writeToneBank (work, { W::gen (sf2::releaseVolEnv, -7200) });
         MidiFileWriter midi;
         const int track = midi.addTrack();
         const auto tick = [] (double seconds)

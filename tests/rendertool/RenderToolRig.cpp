@@ -1,5 +1,8 @@
 #include "RenderToolRig.h"
 
+#include "support/FluidSynthRender.h"
+#include "support/SyntheticBank.h"
+
 #include "support/Sf2Writer.h"
 #include "support/WavWriter.h"
 
@@ -36,6 +39,28 @@ juce::File writeSineBank (const juce::File& folder, const std::vector<SinePreset
     const auto file = folder.getChildFile ("sine.sf2");
     sf2.writeTo (file);
     return file;
+}
+
+juce::File writeToneBank (const juce::File& folder, const std::vector<Sf2Writer::Generator>& generators)
+{
+    Sf2Writer sf2;
+    auto frames = sineTable (44100, 100.0, 0.5f);
+    const auto length = (uint32_t) frames.size();
+    const int sample = sf2.addSample (std::move (frames), 44100, 69, 0, length);
+    Sf2Writer::Zone zone { Sf2Writer::gen (sf2::sampleModes, 1) };
+    zone.insert (zone.end(), generators.begin(), generators.end());
+    zone.push_back (Sf2Writer::sample (sample));
+    const int instrument = sf2.addInstrument ("Tone", { zone });
+    sf2.addPreset ("Tone", 0, 0, { { Sf2Writer::instrument (instrument) } });
+    const auto file = folder.getChildFile ("tone.sf2");
+    return sf2.writeTo (file) ? file : juce::File();
+}
+
+void FluidSynthPeerTool::SetUp()
+{
+    RenderTool::SetUp();
+    if (! fluidSynthInstalled())
+        GTEST_SKIP() << "fluidsynth is not installed";
 }
 
 juce::File writeSfzSineBank (const juce::File& folder, const std::vector<std::pair<juce::String, int>>& instruments)

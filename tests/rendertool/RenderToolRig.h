@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Sf2Writer.h"
 #include "support/TemporaryHome.h"
 #include "support/ToolRun.h"
 #include "support/WavReader.h"
@@ -41,6 +42,11 @@ juce::File writeSineBank (const juce::File& folder,
 // Returns the folder, or an invalid file when it cannot be written.
 juce::File writeSfzSineBank (const juce::File& folder, const std::vector<std::pair<juce::String, int>>& instruments);
 
+// A SoundFont of one looped sine of exactly 100 frames a cycle at 44.1 kHz
+// (441 Hz at key 69) and one preset, "Tone" at 0:0, whose zone adds
+// `generators`: for measuring pitch beside FluidSynth. Written as tone.sf2.
+juce::File writeToneBank (const juce::File& folder, const std::vector<Sf2Writer::Generator>& generators = {});
+
 // The pitch of a MIDI key in equal temperament, A4 = 440 Hz.
 double keyFrequency (int key);
 
@@ -50,5 +56,12 @@ struct RenderTool : ::testing::Test
     TemporaryHome home;
     juce::File work = home.home().getChildFile ("work");
     void SetUp() override { work.createDirectory(); }
+};
+
+// The tool's tests that measure it beside fluidsynth: skipped where
+// fluidsynth is not installed.
+struct FluidSynthPeerTool : RenderTool
+{
+    void SetUp() override;
 };
 } // namespace quenvar::test

@@ -30,32 +30,12 @@ struct TuningCase
     std::vector<uint8_t> sysex; // without F0 and F7; empty: none
 };
 
-struct TuningPeer : RenderTool
+struct TuningPeer : FluidSynthPeerTool
 {
-    void SetUp() override
-    {
-        RenderTool::SetUp();
-        if (! fluidSynthInstalled())
-            GTEST_SKIP() << "fluidsynth is not installed";
-    }
-
-    juce::File writeBank()
-    {
-        W sf2;
-        auto frames = sineTable (rate, 100.0, 0.5f);
-        const auto length = (uint32_t) frames.size();
-        const int sample = sf2.addSample (std::move (frames), rate, 69, 0, length);
-        const int instrument = sf2.addInstrument ("Tone", { { W::gen (sf2::sampleModes, 1), W::sample (sample) } });
-        sf2.addPreset ("Tone", 0, 0, { { W::instrument (instrument) } });
-        const auto file = work.getChildFile ("tone.sf2");
-        EXPECT_TRUE (sf2.writeTo (file));
-        return file;
-    }
-
     // The steady pitch of key 69 in cents from 441 Hz, from both players.
     std::pair<double, double> pitches (const TuningCase& c)
     {
-        const auto bank = writeBank();
+        const auto bank = writeToneBank (work);
         MidiFileWriter midi;
         const int track = midi.addTrack();
         if (! c.sysex.empty())
