@@ -62,17 +62,7 @@ juce::Reverb::Parameters ReverbStage::settingsFor (float roomSize, float mix) no
 
 void ReverbStage::process (float* left, float* right, int numSamples, float roomSize, float mix) noexcept
 {
-    const auto wanted = settingsFor (roomSize, mix);
-    if (wanted.roomSize != settings.roomSize || wanted.wetLevel != settings.wetLevel)
-        settledFor = 0;
-    settings = wanted;
-    reverb.setParameters (settings);
-    if (starting)
-    {
-        reverb.settle();
-        settledFor = samplesToSettle;
-        starting = false;
-    }
+    follow (settingsFor (roomSize, mix));
 
     const bool settled = settledFor >= samplesToSettle;
 
