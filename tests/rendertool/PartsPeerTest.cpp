@@ -64,16 +64,6 @@ struct PartsPeer : FluidSynthPeerTool
         EXPECT_TRUE (midi.writeTo (file, 0));
         return file;
     }
-
-    bool renderOurs (const juce::File& bank, const juce::File& midi, juce::AudioBuffer<float>& audio)
-    {
-        const auto run = runRender ({ bank.getFullPathName(), midi.getFullPathName(), "ours.wav", "--rate", juce::String (rate), "--reverb-mix", "0", "--bits", "32f", "--tail", "1" }, work);
-        Wav wav;
-        if (run.exitCode != 0 || ! readWav (work.getChildFile ("ours.wav"), wav))
-            return false;
-        audio = std::move (wav.audio);
-        return true;
-    }
 };
 
 double bandDistance (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -116,14 +106,12 @@ TEST_F (PartsPeer, VariationsKitsAndRhythmPartsChooseAsFluidSynthDoes)
             const auto midi = writeFile (c, c.choice, true, "choice");
             // FluidSynth answers only SysEx sent to its own device number,
             // 0 unless set: GS files address Roland's default, 16.
-            const auto peer = renderWithFluidSynth (bank, midi, work, { rate, 1.0f, true, -1, { "synth.device-id=16" } });
-            ASSERT_TRUE (peer.ok);
-            juce::AudioBuffer<float> ours, wrong;
-            ASSERT_TRUE (renderOurs (bank, midi, ours));
-            ASSERT_TRUE (renderOurs (bank, writeFile (c, c.wrong, false, "wrong"), wrong));
+            juce::AudioBuffer<float> ours, theirs, wrong;
+            ASSERT_TRUE (renderBoth (bank, midi, rate, ours, theirs, { "synth.device-id=16" }, { "--tail", "1" }));
+            ASSERT_TRUE (renderOurs (bank, writeFile (c, c.wrong, false, "wrong"), rate, wrong, { "--tail", "1" }));
 
-            const double apart = bandDistance (ours, peer.wav.audio);
-            const double scale = bandDistance (wrong, peer.wav.audio);
+            const double apart = bandDistance (ours, theirs);
+            const double scale = bandDistance (wrong, theirs);
             std::cout << "[ figures  ] " << bank.getFileName() << ", " << c.name << ": " << apart
                       << " dB from fluidsynth (another instrument: " << scale << " dB)\n";
             EXPECT_LT (apart, 4.0);

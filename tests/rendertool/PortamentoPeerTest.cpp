@@ -80,22 +80,7 @@ struct PortamentoPeer : FluidSynthPeerTool
         if (! midi.writeTo (song, 0))
             return false;
 
-        auto peer = renderWithFluidSynth (bank, song, work, { rate, 1.0f, true });
-        if (! peer.ok)
-        {
-            ADD_FAILURE() << "fluidsynth rendered nothing";
-            return false;
-        }
-        theirs = std::move (peer.wav.audio);
-        const auto run = runRender ({ bank.getFullPathName(), song.getFullPathName(), "velmora.wav", "--rate", juce::String (rate), "--reverb-mix", "0", "--bits", "32f" }, work);
-        Wav rendered;
-        if (run.exitCode != 0 || ! readWav (work.getChildFile ("velmora.wav"), rendered))
-        {
-            ADD_FAILURE() << "velmora-render failed: " << run.errors;
-            return false;
-        }
-        ours = std::move (rendered.audio);
-        return true;
+        return renderBoth (bank, song, rate, ours, theirs);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "RenderToolRig.h"
 
-#include "support/MidiFileWriter.h"
 #include "measure/SoundMeasure.h"
+#include "support/MidiFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -162,10 +162,8 @@ Score bankSelectOnTheNotesTick()
     return s;
 }
 
-// Seven tracks each set one channel's program at time 0, and an eighth plays
-// later (and once at time 0). One instrument plays every channel, so the last
-// program change in the file's order chooses it.
-Score sevenTracksSetProgramsAtTimeZero()
+// Seven tracks, each setting one channel's program at time 0.
+Score sevenProgramTracks()
 {
     Score s;
     s.type = 1;
@@ -173,6 +171,15 @@ Score sevenTracksSetProgramsAtTimeZero()
     const int programs[] = { 56, 52, 0, 56, 52, 0, 48 };
     for (int channel = 1; channel <= 7; ++channel)
         s.midi.programChange (s.midi.addTrack(), 0, channel, programs[channel - 1]);
+    return s;
+}
+
+// Seven tracks each set one channel's program at time 0, and an eighth plays
+// later (and once at time 0). One instrument plays every channel, so the last
+// program change in the file's order chooses it.
+Score sevenTracksSetProgramsAtTimeZero()
+{
+    auto s = sevenProgramTracks();
     const int notes = s.midi.addTrack();
     s.play (notes, 0, 24000, 60, strings, 1);
     s.play (notes, 36000, 60000, 64, strings, 2);
@@ -257,12 +264,7 @@ const std::vector<juce::String> renderArguments = { "--rate", "48000", "--block"
 // own track set; channel 10, with no program of its own, the kit.
 Score sevenTracksInParts()
 {
-    Score s;
-    s.type = 1;
-    s.midi.tempo (0, 0, 500000);
-    const int programs[] = { 56, 52, 0, 56, 52, 0, 48 };
-    for (int channel = 1; channel <= 7; ++channel)
-        s.midi.programChange (s.midi.addTrack(), 0, channel, programs[channel - 1]);
+    auto s = sevenProgramTracks();
     const int notes = s.midi.addTrack();
     s.play (notes, 0, 24000, 60, brass, 1);
     s.play (notes, 36000, 60000, 64, choir, 2);

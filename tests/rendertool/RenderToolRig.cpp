@@ -63,6 +63,33 @@ void FluidSynthPeerTool::SetUp()
         GTEST_SKIP() << "fluidsynth is not installed";
 }
 
+bool FluidSynthPeerTool::renderOurs (const juce::File& bank, const juce::File& song, int rate, juce::AudioBuffer<float>& audio, const juce::StringArray& extra)
+{
+    juce::StringArray args { bank.getFullPathName(), song.getFullPathName(), "velmora.wav", "--rate", juce::String (rate), "--reverb-mix", "0", "--bits", "32f" };
+    args.addArray (extra);
+    const auto run = runRender (args, work);
+    Wav rendered;
+    if (run.exitCode != 0 || ! readWav (work.getChildFile ("velmora.wav"), rendered))
+    {
+        ADD_FAILURE() << "velmora-render failed: " << run.errors;
+        return false;
+    }
+    audio = std::move (rendered.audio);
+    return true;
+}
+
+bool FluidSynthPeerTool::renderBoth (const juce::File& bank, const juce::File& song, int rate, juce::AudioBuffer<float>& ours, juce::AudioBuffer<float>& theirs, const juce::StringArray& fluidSynthOptions, const juce::StringArray& extra)
+{
+    auto peer = renderWithFluidSynth (bank, song, work, { rate, 1.0f, true }, "fluidsynth.wav", fluidSynthOptions);
+    if (! peer.ok)
+    {
+        ADD_FAILURE() << "fluidsynth rendered nothing";
+        return false;
+    }
+    theirs = std::move (peer.wav.audio);
+    return renderOurs (bank, song, rate, ours, extra);
+}
+
 juce::File writeSfzSineBank (const juce::File& folder, const std::vector<std::pair<juce::String, int>>& instruments)
 {
     constexpr int rate = 48000;

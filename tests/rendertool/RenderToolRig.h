@@ -63,5 +63,14 @@ struct RenderTool : ::testing::Test
 struct FluidSynthPeerTool : RenderTool
 {
     void SetUp() override;
+
+    // velmora-render's output for `song` through `bank` at `rate`, room dry,
+    // 32-bit float, with `extra` options; false with a failure recorded
+    // when it fails.
+    bool renderOurs (const juce::File& bank, const juce::File& song, int rate, juce::AudioBuffer<float>& audio, const juce::StringArray& extra = {});
+
+    // The same from both players (fluidsynth at full gain, float frames and
+    // the further settings given; velmora-render with `extra` options).
+    bool renderBoth (const juce::File& bank, const juce::File& song, int rate, juce::AudioBuffer<float>& ours, juce::AudioBuffer<float>& theirs, const juce::StringArray& fluidSynthOptions = {}, const juce::StringArray& extra = {});
 };
 } // namespace quenvar::test

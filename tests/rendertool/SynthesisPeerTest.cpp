@@ -4,10 +4,10 @@
 // measured the same way.
 #include "RenderToolRig.h"
 
+#include "measure/SoundMeasure.h"
 #include "support/FluidSynthRender.h"
 #include "support/MidiFileWriter.h"
 #include "support/Sf2Writer.h"
-#include "measure/SoundMeasure.h"
 #include "support/SyntheticBank.h"
 #include "voice/ControllerCurves.h"
 
@@ -94,7 +94,7 @@ int lfoCents (double hertz)
     return (int) std::lround (1200.0 * std::log2 (hertz / 8.176));
 }
 
-struct SynthesisPeer : RenderTool
+struct SynthesisPeer : FluidSynthPeerTool
 {
     juce::AudioBuffer<float> ours, theirs;
 
@@ -148,30 +148,7 @@ struct SynthesisPeer : RenderTool
         if (! midi.writeTo (song, 0))
             return false;
 
-        auto peer = renderWithFluidSynth (bankFile, song, work, { rate, 1.0f, true });
-        if (! peer.ok)
-        {
-            ADD_FAILURE() << "fluidsynth rendered nothing";
-            return false;
-        }
-        theirs = std::move (peer.wav.audio);
-        const auto run = runRender ({ bankFile.getFullPathName(), song.getFullPathName(), "velmora.wav", "--rate", juce::String (rate), "--reverb-mix", "0", "--bits", "32f" },
-                                    work);
-        Wav rendered;
-        if (run.exitCode != 0 || ! readWav (work.getChildFile ("velmora.wav"), rendered))
-        {
-            ADD_FAILURE() << "velmora-render failed: " << run.errors;
-            return false;
-        }
-        ours = std::move (rendered.audio);
-        return true;
-    }
-
-    void SetUp() override
-    {
-        RenderTool::SetUp();
-        if (! fluidSynthInstalled())
-            GTEST_SKIP() << "fluidsynth is not installed";
+        return renderBoth (bankFile, song, rate, ours, theirs);
     }
 };
 

@@ -44,20 +44,15 @@ struct TuningPeer : FluidSynthPeerTool
         const auto song = work.getChildFile ("tuned.mid");
         EXPECT_TRUE (midi.writeTo (song, 0));
 
-        const auto peer = renderWithFluidSynth (bank, song, work, { rate, 1.0f, true });
-        const auto run = runRender ({ bank.getFullPathName(), song.getFullPathName(), "velmora.wav", "--rate", juce::String (rate), "--reverb-mix", "0", "--bits", "32f" }, work);
-        Wav ours;
-        if (! peer.ok || run.exitCode != 0 || ! readWav (work.getChildFile ("velmora.wav"), ours))
-        {
-            ADD_FAILURE() << "a render failed: " << run.errors;
+        juce::AudioBuffer<float> ours, theirs;
+        if (! renderBoth (bank, song, rate, ours, theirs))
             return { 0.0, 0.0 };
-        }
         const auto cents = [] (const juce::AudioBuffer<float>& audio)
         {
             const int from = rate / 5, length = rate * 3 / 4;
             return 1200.0 * std::log2 (bandPassedFundamental (audio.getReadPointer (0) + from, length, rate, 441.0) / 441.0);
         };
-        return { cents (ours.audio), cents (peer.wav.audio) };
+        return { cents (ours), cents (theirs) };
     }
 };
 

@@ -22,7 +22,7 @@ bool fluidSynthInstalled()
     return fluidSynth.existsAsFile();
 }
 
-FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File& midi, const juce::File& workFolder, const FluidSynthSettings& settings, const juce::String& name)
+FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File& midi, const juce::File& workFolder, const FluidSynthSettings& settings, const juce::String& name, const juce::StringArray& options)
 {
     const auto wav = workFolder.getChildFile (name);
     wav.deleteFile();
@@ -32,7 +32,7 @@ FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File&
         args.addArray ({ "-g", juce::String (settings.gain) });
     if (settings.floatFrames)
         args.addArray ({ "-O", "float" });
-    for (const auto& option : settings.options)
+    for (const auto& option : options)
         args.addArray ({ "-o", option });
     if (settings.interpolation >= 0)
     {

@@ -25,8 +25,6 @@ struct FluidSynthSettings
     // fourth order, 7 seventh order); its default (fourth order) when
     // negative.
     int interpolation = -1;
-    // Further settings, each "name=value" (given as -o).
-    juce::StringArray options;
 };
 
 struct FluidSynthRender
@@ -42,8 +40,9 @@ struct FluidSynthRender
 // Whether fluidsynth is installed where Debian puts it.
 bool fluidSynthInstalled();
 
-// Plays `midi` with `bank`, writing `name` in `workFolder`.
-FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File& midi, const juce::File& workFolder, const FluidSynthSettings& settings = {}, const juce::String& name = "fluidsynth.wav");
+// Plays `midi` with `bank`, writing `name` in `workFolder`; `options` are
+// further settings, each "name=value" (given as -o).
+FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File& midi, const juce::File& workFolder, const FluidSynthSettings& settings = {}, const juce::String& name = "fluidsynth.wav", const juce::StringArray& options = {});
 
 // Every preset of a bank as FluidSynth's "inst" command lists it,
 // "bbb-ppp name" (bank and program zero-padded to three digits), sorted.
