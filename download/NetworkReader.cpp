@@ -4,287 +4,61 @@ namespace quenvar
 {
 namespace
 {
-// The worker looks at its stop flag at least this often while it waits.
-constexpr int waitSliceMs = 50;
-
-// Received bytes the worker has not taken yet; beyond this the reader waits,
-// so a fast server cannot fill the memory while the disk is slow.
-constexpr size_t maxQueuedBytes = 256 * 1024;
-
-bool asked (const StopQuery& shouldStop)
-{
-    return shouldStop != nullptr && shouldStop();
-}
-
-// The web transport's library is opened on the first download, not at every
-// start. Where it cannot be opened the download fails as one that reached no
-// server; JUCE would otherwise call through its missing functions.
-bool webTransportPresent()
-{
-#if JUCE_LOAD_CURL_SYMBOLS_LAZILY
-    static const bool present = []
-    {
-        juce::DynamicLibrary library;
-        for (auto name : { "libcurl.so", "libcurl.so.4", "libcurl.so.3" })
-            if (library.open (name))
-                return library.getFunction ("curl_multi_init") != nullptr;
-        return false;
-    }();
-    return present;
+// How long the reader waits for a cancelled transfer's thread before it
+// leaves the thread to finish on its own; -1 waits for good.
+//
+// Windows documents that closing a WinINet handle unblocks a call another
+// thread is making on it, but Wine's WinINet keeps waiting for a silent
+// server, past every timeout it is given. Rather than hold the worker (and
+// with it the user's cancel) until the server speaks, the reader lets go
+// there. The thread keeps the transfer it works on alive by itself.
+// Elsewhere (libcurl) a cancelled transfer leaves the framework's read at
+// its next poll, and every other wait of the thread is sliced, so waiting
+// for it is short.
+#if JUCE_WINDOWS
+constexpr int abandonAfterMs = 250;
 #else
-    return true;
+constexpr int abandonAfterMs = -1;
 #endif
-}
-
-double now()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
-// Sleeps on the event for one slice at most, and never past the deadline.
-// False once the deadline has passed.
-bool waitBefore (juce::WaitableEvent& event, double deadline)
-{
-    const auto remaining = deadline - now();
-    if (remaining <= 0.0)
-        return false;
-
-    event.wait ((int) juce::jmin ((double) waitSliceMs, remaining + 1.0));
-    return true;
-}
-
-// A piece that filled this fast asks for a larger one; one that took this
-// long for a smaller one.
-constexpr double quickPieceMs = 10.0;
-constexpr double slowPieceMs = 100.0;
-
-int nextPieceSize (int current, double readMs)
-{
-    if (readMs < quickPieceMs)
-        return juce::jmin (current * 2, NetworkReader::largestPiece);
-    if (readMs > slowPieceMs)
-        return juce::jmax (current / 2, NetworkReader::smallestPiece);
-    return current;
-}
-
-bool endedInError (juce::InputStream& input)
-{
-    auto* web = dynamic_cast<juce::WebInputStream*> (&input);
-    return web != nullptr && web->isError();
-}
 } // namespace
 
-NetworkReader::NetworkReader (const juce::String& address, int redirectLimitToUse) :
-    juce::Thread ("Lectura de red de la descarga"),
-    url (address),
-    redirectLimit (redirectLimitToUse)
+NetworkReader::NetworkReader (const juce::String& address, int redirectLimit) :
+    transfer (std::make_shared<NetworkTransfer> (address, redirectLimit))
 {
-    startThread (juce::Thread::Priority::low);
+    const auto started = juce::Thread::launch (juce::Thread::Priority::low, [shared = transfer]
+                                               {
+        juce::Thread::setCurrentThreadName ("Lectura de red de la descarga");
+        shared->run(); });
+
+    // Without a thread nothing will answer: the worker sees no answer.
+    if (! started)
+        transfer->finished.signal();
 }
 
 NetworkReader::~NetworkReader()
 {
-    signalThreadShouldExit();
-    cancelTransfer();
-    room.signal();
-
-    // A cancelled transfer leaves the framework's read at its next poll, and
-    // every other wait of the thread is sliced: this wait is short. Killing
-    // the thread instead would take the whole process down.
-    waitForThreadToExit (-1);
-}
-
-void NetworkReader::cancelTransfer()
-{
-    const juce::ScopedLock hold (streamLock);
-    if (webStream != nullptr)
-        webStream->cancel();
+    transfer->stop();
+    // Killing the thread instead would take the whole process down.
+    transfer->finished.wait (abandonAfterMs);
 }
 
 NetworkReader::Wait NetworkReader::waitForAnswer (int timeoutMs, const StopQuery& shouldStop)
 {
-    const auto deadline = now() + timeoutMs;
-
-    for (;;)
-    {
-        {
-            const juce::ScopedLock hold (lock);
-            if (answerKnown)
-                return wasAnswered ? Wait::answered : Wait::noAnswer;
-        }
-
-        if (asked (shouldStop))
-            return Wait::stopped;
-
-        if (! waitBefore (arrived, deadline))
-            return Wait::timedOut;
-    }
+    return transfer->waitForAnswer (timeoutMs, shouldStop);
 }
 
 int NetworkReader::statusCode() const
 {
-    const juce::ScopedLock hold (lock);
-    return status;
+    return transfer->statusCode();
 }
 
 juce::int64 NetworkReader::announcedLength() const
 {
-    const juce::ScopedLock hold (lock);
-    return length;
+    return transfer->announcedLength();
 }
 
 NetworkReader::Piece NetworkReader::take (void* buffer, int maxBytes, int& count, int stallMs, const StopQuery& shouldStop)
 {
-    count = 0;
-    const auto deadline = now() + stallMs;
-
-    for (;;)
-    {
-        {
-            const juce::ScopedLock hold (lock);
-
-            if (received.getSize() > 0)
-            {
-                count = (int) juce::jmin ((size_t) juce::jmax (0, maxBytes), received.getSize());
-                received.copyTo (buffer, 0, (size_t) count);
-                received.removeSection (0, (size_t) count);
-                room.signal();
-                return Piece::data;
-            }
-
-            if (ended)
-                return endedBroken ? Piece::broken : Piece::end;
-        }
-
-        if (asked (shouldStop))
-            return Piece::stopped;
-
-        if (! waitBefore (arrived, deadline))
-            return Piece::stalled;
-    }
-}
-
-void NetworkReader::run()
-{
-    auto input = open();
-
-    bool answered = false;
-    {
-        const juce::ScopedLock hold (lock);
-        answered = wasAnswered;
-    }
-
-    if (input != nullptr && answered)
-        pump (*input);
-
-    publishEnd (input == nullptr || ! answered || endedInError (*input) || threadShouldExit());
-
-    {
-        const juce::ScopedLock hold (streamLock);
-        webStream = nullptr;
-    }
-}
-
-std::unique_ptr<juce::InputStream> NetworkReader::open()
-{
-    if (url.isLocalFile())
-    {
-        auto file = url.getLocalFile().createInputStream();
-        publishAnswer (file != nullptr, 0, file != nullptr ? file->getTotalLength() : -1);
-        return file;
-    }
-
-    if (! webTransportPresent())
-    {
-        publishAnswer (false, 0, -1);
-        return nullptr;
-    }
-
-    auto web = std::make_unique<juce::WebInputStream> (url, false);
-    web->withNumRedirectsToFollow (redirectLimit);
-
-    {
-        // A cancel that came first must not be missed: the stream becomes
-        // cancellable only while the exit flag is still down.
-        const juce::ScopedLock hold (streamLock);
-        if (threadShouldExit())
-        {
-            publishAnswer (false, 0, -1);
-            return nullptr;
-        }
-        webStream = web.get();
-    }
-
-    web->connect (nullptr);
-
-    // Without an HTTP status the transport reached no server, unless the
-    // address needed none and was read without error.
-    const auto code = web->getStatusCode();
-    publishAnswer (code != 0 || ! web->isError(), code, web->getTotalLength());
-    return web;
-}
-
-void NetworkReader::pump (juce::InputStream& input)
-{
-    juce::HeapBlock<char> piece (largestPiece);
-    int pieceSize = smallestPiece;
-
-    while (waitForRoom())
-    {
-        const auto started = now();
-        const auto count = input.read (piece, pieceSize);
-        if (count <= 0)
-            break;
-
-        {
-            const juce::ScopedLock hold (lock);
-            received.append (piece, (size_t) count);
-        }
-        arrived.signal();
-
-        if (input.isExhausted())
-            break;
-
-        pieceSize = nextPieceSize (pieceSize, now() - started);
-    }
-}
-
-bool NetworkReader::waitForRoom()
-{
-    while (! threadShouldExit())
-    {
-        {
-            const juce::ScopedLock hold (lock);
-            if (received.getSize() < maxQueuedBytes)
-                return true;
-        }
-
-        room.wait (waitSliceMs);
-    }
-
-    return false;
-}
-
-void NetworkReader::publishAnswer (bool answered, int statusCode, juce::int64 announced)
-{
-    {
-        const juce::ScopedLock hold (lock);
-        answerKnown = true;
-        wasAnswered = answered;
-        status = statusCode;
-        length = announced;
-    }
-    arrived.signal();
-}
-
-void NetworkReader::publishEnd (bool broken)
-{
-    {
-        const juce::ScopedLock hold (lock);
-        answerKnown = true;
-        ended = true;
-        endedBroken = broken;
-    }
-    arrived.signal();
+    return transfer->take (buffer, maxBytes, count, stallMs, shouldStop);
 }
 } // namespace quenvar

@@ -132,6 +132,9 @@ public:
     }
 
     bool isListening() const { return socket.isConnected(); }
+
+    // Whether another client is waiting to be answered.
+    bool clientWaiting() { return socket.waitUntilReady (true, 0) == 1; }
     int port() const { return socket.getBoundPort(); }
 
     // Sleeps in small steps; false when the server is shutting down.
@@ -283,11 +286,16 @@ bool LoopbackHttpServer::sendBody (juce::StreamingSocket& connection,
 }
 
 // Sends nothing more. Returns (false) once the client has hung up, so that
-// the next connection is answered, or once the server shuts down.
+// the next connection is answered, once another client is waiting, or once
+// the server shuts down. A client whose cancel did not close its connection
+// (Wine's WinINet) would otherwise keep every later client waiting.
 bool LoopbackHttpServer::holdWhileClientStays (juce::StreamingSocket& connection)
 {
     while (listener->pause (0))
     {
+        if (listener->clientWaiting())
+            return false;
+
         if (connection.waitUntilReady (true, 20) == 0)
             continue;
 

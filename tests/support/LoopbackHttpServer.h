@@ -14,8 +14,8 @@ namespace quenvar::test
 // it), and optional misbehaviour (a Content-Length that does not match the
 // body, a delay before answering, a body dripped out in small pieces, a
 // redirect, silence before or during the answer). A silent connection is
-// held until the client hangs up or the server shuts down. Paths without a
-// script answer 404.
+// held until the client hangs up, another client connects or the server
+// shuts down. Paths without a script answer 404.
 class LoopbackHttpServer
 {
 public:
