@@ -19,10 +19,17 @@ function(velmora_add_test_folder name)
         add_executable(${target} ${sources})
         target_link_libraries(${target} PRIVATE velmora_test_support)
         target_compile_options(${target} PRIVATE -Wall -Wextra)
-        gtest_discover_tests(${target}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 120
-            PROPERTIES LABELS ${name} TIMEOUT 600)
+        if(CMAKE_CROSSCOMPILING)
+            # Under an emulator (Wine) each start costs about a second, so
+            # the program runs once, all its cases in one process.
+            add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+            set_tests_properties(${target} PROPERTIES LABELS ${name} TIMEOUT 900)
+        else()
+            gtest_discover_tests(${target}
+                DISCOVERY_MODE PRE_TEST
+                DISCOVERY_TIMEOUT 120
+                PROPERTIES LABELS ${name} TIMEOUT 600)
+        endif()
     endif()
     if(EXISTS "${folder}/CMakeLists.txt")
         add_subdirectory("${folder}" "${CMAKE_CURRENT_BINARY_DIR}/${name}_extra")

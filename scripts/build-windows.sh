@@ -11,15 +11,23 @@ toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 deps="$build/deps"
 export CCACHE_BASEDIR="$root"
 
+
+
 # The test programs that run under Wine: the readers, the language, the
-# loading, the render tool, the installation and the download, and the
-# Windows build's own tests (windows/). Left out: the folders that start the
-# Linux programs through shell scripts (app, firstrun, packaging, plugins),
-# and, to keep the cross build short, the engine's own (voice, render, model,
-# processor, state, editor, catalogue, midifile): VELMORA_WINDOWS_TEST_FOLDERS
-# names others. VELMORA_WINDOWS_VALIDATOR=ON builds velmora-validate.exe
-# too, with its own copy of JUCE's modules, for the VST3 check.
-test_folders="${VELMORA_WINDOWS_TEST_FOLDERS:-windows;sfz;soundfont;language;loading;rendertool;install;downloadworker}"
+# loading and the download (through WinINet, against the tests' loopback
+# server), and the Windows build's own tests (windows/: velmora-render.exe
+# against the Linux build, the installer, the VST3 in the validator). Left
+# out: the folders that start the Linux programs through shell scripts (app,
+# firstrun, packaging, plugins); the render tool's and the installation's
+# own, whose fixtures are POSIX ones (FluidSynth beside us, a child process
+# killed mid-step, permissions that make a rename fail: the Windows build's
+# renders and installation are checked by windows/ instead); and, to keep the
+# cross build short, the engine's own (voice, render, model, processor,
+# state, editor, catalogue, midifile): VELMORA_WINDOWS_TEST_FOLDERS names
+# others. The validator (velmora-validate.exe, with its own copy of JUCE's
+# modules) is built for the VST3 check unless VELMORA_WINDOWS_VALIDATOR=OFF.
+test_folders="${VELMORA_WINDOWS_TEST_FOLDERS:-windows;sfz;soundfont;language;loading;downloadworker}"
+validator="${VELMORA_WINDOWS_VALIDATOR:-ON}"
 
 "$root/scripts/install-dependencies.sh" packages-windows.txt
 nice "$root/scripts/build-windows-deps.sh" "$deps" "$toolchain"
@@ -38,12 +46,12 @@ fi
 # The Linux build (scripts/build.sh) is the one the Windows output is
 # compared with.
 cmake "$build" -DVELMORA_TEST_FOLDERS="$test_folders" \
-    -DVELMORA_BUILD_VALIDATOR="${VELMORA_WINDOWS_VALIDATOR:-OFF}" \
+    -DVELMORA_BUILD_VALIDATOR="$validator" \
     -DVELMORA_LINUX_BUILD_DIR="${VELMORA_BUILD_DIR:-$root/build}" > /dev/null
 # What ships and what the Windows tests run; the headers' own compile checks
 # and the rest of "all" are the Linux build's business.
 targets=(VelmoraOrchestra_Standalone VelmoraOrchestra_VST3 velmora-render velmora-catalogue)
-if [[ "${VELMORA_WINDOWS_VALIDATOR:-OFF}" == ON ]]; then
+if [[ "$validator" == ON ]]; then
     targets+=(velmora-validate)
 fi
 for folder in ${test_folders//;/ }; do

@@ -36,6 +36,10 @@ mkdir -p "$HOME"
         # device.
         printf 'pcm.!default { type null }\n' > "$HOME/.asoundrc"
         "$wine" wineboot -i 9>&- < /dev/null > /dev/null 2>&1
+        # A program that crashes ends with Wine's backtrace on its error
+        # output instead of a dialog nobody will close.
+        "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f 9>&- \
+            < /dev/null > /dev/null 2>&1 || true
         touch "$state/booted"
     fi
 ) 9> "$state/.lock"

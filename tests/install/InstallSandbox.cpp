@@ -154,7 +154,9 @@ FileMap readFiles (const juce::File& folder)
     {
         juce::MemoryBlock data;
         file.loadFileAsData (data);
-        files[file.getRelativePathFrom (folder).toStdString()] = data.toString().toStdString();
+        // Archive-style separators, so expectations read alike on every system.
+        const auto path = file.getRelativePathFrom (folder).replaceCharacter ('\\', '/');
+        files[path.toStdString()] = data.toString().toStdString();
     }
     return files;
 }

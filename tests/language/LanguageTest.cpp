@@ -167,8 +167,10 @@ TEST (LanguageChoice, RefreshReadsTheFileEveryTime)
 {
     LanguageFlagGuard guard;
     TemporaryHome home;
-    LocaleEnvironment locale ("es_ES", nullptr, nullptr);
 
+    // The first choice is written too: Windows asks the user's locale, not
+    // the environment a test can set.
+    writeLanguageSetting ("es");
     refreshLanguage();
     EXPECT_FALSE (englishUi.load());
 

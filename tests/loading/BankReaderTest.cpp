@@ -36,7 +36,9 @@ TEST (BankReader, AFolderIsAnSfzBankNamedByRelativePathsSortedWithoutCase)
     SfzFixture fixture;
     fixture.write ("Strings/Violins.sfz", oneRegion);
     fixture.write ("brass/Horn.sfz", oneRegion);
-    fixture.write ("Brass/trumpet.SFZ", oneRegion);
+    // Not "Brass/": where file names ignore case (Windows) that would be
+    // the same folder as "brass/".
+    fixture.write ("Bells/trumpet.SFZ", oneRegion);
     fixture.write ("Choir.v2/Altos 1.sfz", oneRegion);
     fixture.write ("Strings/notes.txt", oneRegion);
 
@@ -45,7 +47,7 @@ TEST (BankReader, AFolderIsAnSfzBankNamedByRelativePathsSortedWithoutCase)
     ASSERT_NE (bank, nullptr) << error;
     EXPECT_EQ (error, BankError::none);
 
-    const std::vector<juce::String> expected { "brass/Horn", "Brass/trumpet", "Choir.v2/Altos 1", "Strings/Violins" };
+    const std::vector<juce::String> expected { "Bells/trumpet", "brass/Horn", "Choir.v2/Altos 1", "Strings/Violins" };
     EXPECT_EQ (names (*bank), expected);
     EXPECT_EQ (bank->path, fixture.folder().getFullPathName());
     EXPECT_TRUE (bank->fileData.isEmpty());

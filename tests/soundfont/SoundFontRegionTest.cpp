@@ -82,9 +82,12 @@ struct OneRegionBank
         return outcome;
     }
 
+    // The region points into the bank's samples, so the bank is kept until
+    // the next call.
     Region region() const
     {
-        const auto outcome = read();
+        lastRead = read();
+        const auto& outcome = lastRead;
         const auto& regions = outcome.bank->regionsForPreset (0);
         if (regions.size() != 1)
         {
@@ -94,6 +97,8 @@ struct OneRegionBank
         expectRegionInvariants (regions[0], *outcome.bank);
         return regions[0];
     }
+
+    mutable ReadOutcome lastRead;
 };
 
 std::vector<int16_t> framesFrom (int first, int n)
