@@ -87,6 +87,8 @@ TEST (RealBanks, MuseScoreSoundFont3LoadsTheSamePresetsAsFluidSynth)
     const auto file = soundFont3Folder.getChildFile ("MuseScore_General_Lite.sf3");
     if (! file.existsAsFile())
         GTEST_SKIP() << file.getFullPathName() << " is not installed";
+    if (! fluidSynthInstalled())
+        GTEST_SKIP() << "FluidSynth is not installed";
 
     auto bank = std::make_shared<SF2File>();
     auto error = BankError::none;

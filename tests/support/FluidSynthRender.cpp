@@ -19,7 +19,13 @@ std::vector<float> FluidSynthRender::channel (int index) const
 
 bool fluidSynthInstalled()
 {
+#if JUCE_WINDOWS
+    // Under Wine the Linux program is visible through Z:, but a Windows
+    // program cannot run it.
+    return false;
+#else
     return fluidSynth.existsAsFile();
+#endif
 }
 
 FluidSynthRender renderWithFluidSynth (const juce::File& bank, const juce::File& midi, const juce::File& workFolder, const FluidSynthSettings& settings, const juce::String& name, const juce::StringArray& options)
