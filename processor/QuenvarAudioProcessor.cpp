@@ -202,7 +202,7 @@ void QuenvarAudioProcessor::midiProgramSelected()
     // Rendering offline calls processBlock on the message thread, which may
     // wake the loader at once; a real audio thread leaves that to the
     // deferred message.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (messageThread != nullptr && juce::Thread::getCurrentThreadId() == messageThread)
         wakePresetLoader();
 }
 

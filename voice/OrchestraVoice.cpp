@@ -599,7 +599,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
             step = updateControl (wanted);
         const auto volume = modulation.volumeRamp();
         const fixedpoint::Fixed before = playing.position;
-        const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, fixedpoint::toFixed (step), run, wanted, interpolation);
+        const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, fixedpoint::toFixedStep (step), run, wanted, interpolation);
         if (playing.passesLeft > 1 && playing.position < before)
             --playing.passesLeft;
 

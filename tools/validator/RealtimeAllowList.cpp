@@ -7,6 +7,7 @@ namespace
 enum class Calls
 {
     locks,
+    allocations,
     any,
 };
 
@@ -34,6 +35,11 @@ const Rule rules[] = {
       "the processor's callback lock, held by JUCE's VST3 wrapper around processBlock" },
     { Kind::framework, Calls::locks, "juce::lv2_client::LV2PluginInstance::run", nullptr,
       "the processor's callback lock, held by JUCE's LV2 wrapper around processBlock" },
+    // JUCE 7.0.5's LV2 wrapper sizes its audio buffer to each block with
+    // AudioBuffer::setSize (keeping the content), which allocates afresh
+    // whenever a block is longer than the one before it.
+    { Kind::framework, Calls::allocations, "juce::lv2_client::LV2PluginInstance::run", nullptr,
+      "JUCE's LV2 wrapper resizing its audio buffer for a block longer than the last" },
     // JUCE 7.0.5 tells a parameter's listeners of a host's change on the
     // audio thread: under the listener list's lock and the value tree
     // state's adapter lock; an open editor's attachment then asks which
@@ -57,7 +63,8 @@ bool isLockCall (const juce::String& call)
 
 bool isAllocation (const juce::String& call)
 {
-    return call == "malloc" || call == "calloc" || call == "realloc" || call == "free";
+    return call == "malloc" || call == "calloc" || call == "realloc" || call == "free" || call == "posix_memalign"
+        || call == "aligned_alloc" || call == "memalign";
 }
 
 // Frames that say nothing of who made the call: the watch's own, the lock's
@@ -111,7 +118,8 @@ RealtimeAllowList::Verdict RealtimeAllowList::judge (const juce::String& call, c
         }
         for (const auto& rule : rules)
         {
-            if ((rule.calls == Calls::locks && ! isLockCall (call)) || ! frame.function.contains (rule.owner)
+            if ((rule.calls == Calls::locks && ! isLockCall (call)) || (rule.calls == Calls::allocations && ! isAllocation (call))
+                || ! frame.function.contains (rule.owner)
                 || (rule.alsoInStack != nullptr && ! stackContains (frames, rule.alsoInStack)))
                 continue;
             verdict.kind = rule.kind;

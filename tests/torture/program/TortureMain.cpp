@@ -8,6 +8,7 @@
 #include "processor/QuenvarAudioProcessor.h"
 #include "support/TemporaryHome.h"
 #include "validator/TortureCheck.h"
+#include "validator/WindowManagerAtoms.h"
 
 #include <iostream>
 
@@ -60,6 +61,7 @@ int main (int argc, char* argv[])
         return homes >= 2 ? 0 : 1;
     }
 
+    const validate::WindowManagerAtoms atoms;
     const juce::ScopedJuceInitialiser_GUI framework;
     const test::TemporaryHome home;
     const auto banks = home.home().getChildFile ("torture-banks");
