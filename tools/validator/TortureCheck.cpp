@@ -5,6 +5,7 @@
 #include "MessagePump.h"
 #include "RealtimeAllowList.h"
 #include "RealtimeWatch.h"
+#include "ResidentMemory.h"
 #include "StackSymbols.h"
 #include "StateShuffler.h"
 #include "StateThread.h"
@@ -53,6 +54,7 @@ public:
         const auto seconds = options.seconds * phase.share;
         const auto phaseSeed = seed + 1000 * phase.instances;
 
+        const auto memoryBefore = residentKilobytes();
         std::vector<std::unique_ptr<juce::AudioProcessor>> instances;
         juce::String error;
         for (int i = 0; i < phase.instances; ++i)
@@ -95,6 +97,10 @@ public:
             instance->releaseResources();
 
         judge (name, players, shuffler, actions);
+        players.clear();
+        instances.clear();
+        report.note (name + ": resident memory " + juce::String (memoryBefore) + " kB before, " + juce::String (residentKilobytes())
+                     + " kB after");
     }
 
 private:
