@@ -35,11 +35,7 @@ TEST (PitchExtremes, AStepBeyondEveryRecordingStaysFiniteAndInside)
     loadBankFile (rig.processor, tenOctavesUpTwice());
     rig.processor.getParameterState().getParameter ("transpose")->setValueNotifyingHost (1.0f);
 
-    const auto output = rig.blocks (8, { { juce::MidiMessage::controllerEvent (1, 101, 0), 0 },
-                                         { juce::MidiMessage::controllerEvent (1, 100, 0), 0 },
-                                         { juce::MidiMessage::controllerEvent (1, 6, 127), 0 },
-                                         { juce::MidiMessage::pitchWheel (1, 16383), 0 },
-                                         { juce::MidiMessage::noteOn (1, 127, (juce::uint8) 127), 1 } });
+    const auto output = rig.blocks (8, { { juce::MidiMessage::controllerEvent (1, 101, 0), 0 }, { juce::MidiMessage::controllerEvent (1, 100, 0), 0 }, { juce::MidiMessage::controllerEvent (1, 6, 127), 0 }, { juce::MidiMessage::pitchWheel (1, 16383), 0 }, { juce::MidiMessage::noteOn (1, 127, (juce::uint8) 127), 1 } });
 
     for (int c = 0; c < output.getNumChannels(); ++c)
         for (int i = 0; i < output.getNumSamples(); ++i)

@@ -45,7 +45,8 @@ int MidiStorm::position (int numSamples)
 int MidiStorm::channel()
 {
     const auto pick = random.nextInt (8);
-    return pick < 4 ? 1 : pick == 4 ? 10 : 1 + random.nextInt (16);
+    return pick < 4 ? 1 : pick == 4 ? 10
+                                    : 1 + random.nextInt (16);
 }
 
 void MidiStorm::addProgramChange (juce::MidiBuffer& midi, int numSamples)

@@ -15,7 +15,7 @@ struct Rule
 {
     RealtimeAllowList::Kind kind;
     Calls calls;
-    const char* owner;       // part of the owning function's demangled name
+    const char* owner; // part of the owning function's demangled name
     const char* alsoInStack; // a caller that must be on the stack too, or null
     const char* reason;
 };
@@ -23,37 +23,28 @@ struct Rule
 using Kind = RealtimeAllowList::Kind;
 
 const Rule rules[] = {
-    { Kind::design, Calls::locks, "juce::MidiKeyboardState::processNextMidiBuffer", nullptr,
-      "the keyboard state's own lock, while the on-screen keys are merged into the block" },
-    { Kind::design, Calls::locks, "quenvar::VoicePool::", nullptr,
-      "the voice pool's lock, shared with the message thread's voice and preset changes" },
+    { Kind::design, Calls::locks, "juce::MidiKeyboardState::processNextMidiBuffer", nullptr, "the keyboard state's own lock, while the on-screen keys are merged into the block" },
+    { Kind::design, Calls::locks, "quenvar::VoicePool::", nullptr, "the voice pool's lock, shared with the message thread's voice and preset changes" },
     { Kind::design, Calls::locks, "quenvar::Instrument::selectMidiProgram", nullptr, "the bank lock, only for a MIDI program change" },
     { Kind::design, Calls::locks, "quenvar::Instrument::scanProgramChanges", nullptr, "the bank lock, only for a MIDI program change" },
     // JUCE's wrappers hold the processor's callback lock around every
     // processBlock; suspendProcessing (a bank swap) is its only other taker.
-    { Kind::framework, Calls::locks, "juce::JuceVST3Component::processAudio", nullptr,
-      "the processor's callback lock, held by JUCE's VST3 wrapper around processBlock" },
-    { Kind::framework, Calls::locks, "juce::lv2_client::LV2PluginInstance::run", nullptr,
-      "the processor's callback lock, held by JUCE's LV2 wrapper around processBlock" },
+    { Kind::framework, Calls::locks, "juce::JuceVST3Component::processAudio", nullptr, "the processor's callback lock, held by JUCE's VST3 wrapper around processBlock" },
+    { Kind::framework, Calls::locks, "juce::lv2_client::LV2PluginInstance::run", nullptr, "the processor's callback lock, held by JUCE's LV2 wrapper around processBlock" },
     // JUCE 7.0.5's LV2 wrapper sizes its audio buffer to each block with
     // AudioBuffer::setSize (keeping the content), which allocates afresh
     // whenever a block is longer than the one before it.
-    { Kind::framework, Calls::allocations, "juce::lv2_client::LV2PluginInstance::run", nullptr,
-      "JUCE's LV2 wrapper resizing its audio buffer for a block longer than the last" },
+    { Kind::framework, Calls::allocations, "juce::lv2_client::LV2PluginInstance::run", nullptr, "JUCE's LV2 wrapper resizing its audio buffer for a block longer than the last" },
     // JUCE 7.0.5 tells a parameter's listeners of a host's change on the
     // audio thread: under the listener list's lock and the value tree
     // state's adapter lock; an open editor's attachment then asks which
     // thread it is on (a mutex) and posts itself an asynchronous update
     // (the message queue's lock, its growth, a write that wakes the
     // message thread).
-    { Kind::framework, Calls::locks, "juce::AudioProcessorParameter::sendValueChangedMessageToListeners", nullptr,
-      "JUCE's parameter listener list, told of a host's automation" },
-    { Kind::framework, Calls::locks, "juce::AudioProcessorValueTreeState::ParameterAdapter::parameterValueChanged", nullptr,
-      "JUCE's parameter adapter, told of a host's automation" },
-    { Kind::framework, Calls::locks, "juce::MessageManager::isThisTheMessageThread", "juce::ParameterAttachment::parameterValueChanged",
-      "JUCE's editor attachment asking which thread a host's automation came on" },
-    { Kind::framework, Calls::any, "juce::MessageManager::postMessageToSystemQueue", "juce::AudioProcessorParameter::sendValueChangedMessageToListeners",
-      "JUCE's editor attachment posting its update of a host's automation to the message thread" },
+    { Kind::framework, Calls::locks, "juce::AudioProcessorParameter::sendValueChangedMessageToListeners", nullptr, "JUCE's parameter listener list, told of a host's automation" },
+    { Kind::framework, Calls::locks, "juce::AudioProcessorValueTreeState::ParameterAdapter::parameterValueChanged", nullptr, "JUCE's parameter adapter, told of a host's automation" },
+    { Kind::framework, Calls::locks, "juce::MessageManager::isThisTheMessageThread", "juce::ParameterAttachment::parameterValueChanged", "JUCE's editor attachment asking which thread a host's automation came on" },
+    { Kind::framework, Calls::any, "juce::MessageManager::postMessageToSystemQueue", "juce::AudioProcessorParameter::sendValueChangedMessageToListeners", "JUCE's editor attachment posting its update of a host's automation to the message thread" },
 };
 
 bool isLockCall (const juce::String& call)
@@ -64,7 +55,7 @@ bool isLockCall (const juce::String& call)
 bool isAllocation (const juce::String& call)
 {
     return call == "malloc" || call == "calloc" || call == "realloc" || call == "free" || call == "posix_memalign"
-        || call == "aligned_alloc" || call == "memalign";
+           || call == "aligned_alloc" || call == "memalign";
 }
 
 // Frames that say nothing of who made the call: the watch's own, the lock's
@@ -73,9 +64,9 @@ bool isMachinery (const StackSymbols::Frame& frame)
 {
     const auto& f = frame.function;
     return frame.module.contains ("velmora-realtime-watch") || f.startsWith ("juce::CriticalSection::")
-        || f.startsWith ("juce::GenericScopedLock") || f.startsWith ("pthread_mutex") || f.startsWith ("__pthread_mutex")
-        || f.startsWith ("std::mutex::") || f.startsWith ("std::lock_guard") || f.startsWith ("operator new")
-        || f.startsWith ("operator delete");
+           || f.startsWith ("juce::GenericScopedLock") || f.startsWith ("pthread_mutex") || f.startsWith ("__pthread_mutex")
+           || f.startsWith ("std::mutex::") || f.startsWith ("std::lock_guard") || f.startsWith ("operator new")
+           || f.startsWith ("operator delete");
 }
 
 bool stackContains (const std::vector<StackSymbols::Frame>& frames, const char* function)

@@ -19,15 +19,15 @@ public:
     enum class Kind
     {
         fault,
-        design,    // a lock the design names
+        design, // a lock the design names
         framework, // JUCE's or the system's, outside the instrument's code
-        host,      // the host's own code, outside the plug-in
+        host, // the host's own code, outside the plug-in
     };
 
     struct Verdict
     {
         Kind kind = Kind::fault;
-        juce::String owner;  // the function that made the call (first frame outside malloc's or a lock's own code)
+        juce::String owner; // the function that made the call (first frame outside malloc's or a lock's own code)
         juce::String reason; // why it is allowed, when it is
     };
 

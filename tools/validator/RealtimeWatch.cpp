@@ -1,7 +1,7 @@
 #include "RealtimeWatch.h"
 
 #if JUCE_LINUX
-    #include <dlfcn.h>
+#include <dlfcn.h>
 #endif
 
 namespace quenvar::validate

@@ -1,8 +1,8 @@
 #include "StackSymbols.h"
 
 #if JUCE_LINUX
-    #include <cxxabi.h>
-    #include <dlfcn.h>
+#include <cxxabi.h>
+#include <dlfcn.h>
 #endif
 
 #include <cstdlib>

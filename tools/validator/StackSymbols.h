@@ -17,7 +17,7 @@ public:
     struct Frame
     {
         juce::String function; // "??" when unknown
-        juce::String module;   // the file's name, without its folder
+        juce::String module; // the file's name, without its folder
     };
 
     void add (const std::vector<void*>& addresses);

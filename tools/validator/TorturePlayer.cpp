@@ -133,11 +133,16 @@ float TorturePlayer::chooseValue()
 {
     switch (random.nextInt (6))
     {
-        case 0: return 0.0f;
-        case 1: return 1.0f;
-        case 2: return 1.0e-7f;
-        case 3: return 1.0f - 1.0e-7f;
-        default: return random.nextFloat();
+        case 0:
+            return 0.0f;
+        case 1:
+            return 1.0f;
+        case 2:
+            return 1.0e-7f;
+        case 3:
+            return 1.0f - 1.0e-7f;
+        default:
+            return random.nextFloat();
     }
 }
 
@@ -164,13 +169,13 @@ juce::String TorturePlayer::describeFirstFault() const
     if (! firstFault.seen)
         return "none";
     return "block " + juce::String (firstFault.block) + " (" + juce::String (firstFault.blockSize) + " samples at "
-         + juce::String (firstFault.sampleRate) + " Hz), channel " + juce::String (firstFault.channel) + " sample "
-         + juce::String (firstFault.sample) + ": " + juce::String (firstFault.value);
+           + juce::String (firstFault.sampleRate) + " Hz), channel " + juce::String (firstFault.channel) + " sample "
+           + juce::String (firstFault.sample) + ": " + juce::String (firstFault.value);
 }
 
 juce::String TorturePlayer::describeProgress() const
 {
     return juce::String (blocks.load()) + " blocks, " + (insideProcessBlock.load() ? "inside" : "outside")
-         + " processBlock with " + juce::String (currentBlockSize.load()) + " samples";
+           + " processBlock with " + juce::String (currentBlockSize.load()) + " samples";
 }
 } // namespace quenvar::validate

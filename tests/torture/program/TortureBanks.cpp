@@ -26,24 +26,17 @@ Sf2Writer extremeBank()
     const int hit = sf2.addSample (sineTable (4410, 20.0, 1.0f), 96000, 72);
 
     const int lead = sf2.addInstrument ("Lead", {
-        Zone { Sf2Writer::keyRange (0, 63), Sf2Writer::gen (sf2::sampleModes, 1), Sf2Writer::gen (sf2::modEnvToPitch, 12000),
-               Sf2Writer::gen (sf2::attackModEnv, -12000), Sf2Writer::gen (sf2::releaseVolEnv, -1200), Sf2Writer::sample (saw) },
-        Zone { Sf2Writer::keyRange (64, 127), Sf2Writer::gen (sf2::sampleModes, 3), Sf2Writer::gen (sf2::initialFilterFc, 1500),
-               Sf2Writer::gen (sf2::initialFilterQ, 960), Sf2Writer::gen (sf2::vibLfoToPitch, 12000),
-               Sf2Writer::gen (sf2::freqVibLFO, 4500), Sf2Writer::gen (sf2::coarseTune, 120), Sf2Writer::sample (sine) },
-    });
+                                                    Zone { Sf2Writer::keyRange (0, 63), Sf2Writer::gen (sf2::sampleModes, 1), Sf2Writer::gen (sf2::modEnvToPitch, 12000), Sf2Writer::gen (sf2::attackModEnv, -12000), Sf2Writer::gen (sf2::releaseVolEnv, -1200), Sf2Writer::sample (saw) },
+                                                    Zone { Sf2Writer::keyRange (64, 127), Sf2Writer::gen (sf2::sampleModes, 3), Sf2Writer::gen (sf2::initialFilterFc, 1500), Sf2Writer::gen (sf2::initialFilterQ, 960), Sf2Writer::gen (sf2::vibLfoToPitch, 12000), Sf2Writer::gen (sf2::freqVibLFO, 4500), Sf2Writer::gen (sf2::coarseTune, 120), Sf2Writer::sample (sine) },
+                                                });
     const int pad = sf2.addInstrument ("Pad", {
-        Zone { Sf2Writer::gen (sf2::sampleModes, 1), Sf2Writer::gen (sf2::attackVolEnv, 8000), Sf2Writer::gen (sf2::releaseVolEnv, 8000),
-               Sf2Writer::gen (sf2::modLfoToFilterFc, 12000), Sf2Writer::gen (sf2::modLfoToVolume, 960),
-               Sf2Writer::gen (sf2::pan, 500), Sf2Writer::gen (sf2::reverbEffectsSend, 1000), Sf2Writer::sample (sine) },
-        Zone { Sf2Writer::gen (sf2::sampleModes, 1), Sf2Writer::gen (sf2::pan, -500), Sf2Writer::gen (sf2::fineTune, 99),
-               Sf2Writer::gen (sf2::chorusEffectsSend, 1000), Sf2Writer::sample (saw) },
-    });
+                                                  Zone { Sf2Writer::gen (sf2::sampleModes, 1), Sf2Writer::gen (sf2::attackVolEnv, 8000), Sf2Writer::gen (sf2::releaseVolEnv, 8000), Sf2Writer::gen (sf2::modLfoToFilterFc, 12000), Sf2Writer::gen (sf2::modLfoToVolume, 960), Sf2Writer::gen (sf2::pan, 500), Sf2Writer::gen (sf2::reverbEffectsSend, 1000), Sf2Writer::sample (sine) },
+                                                  Zone { Sf2Writer::gen (sf2::sampleModes, 1), Sf2Writer::gen (sf2::pan, -500), Sf2Writer::gen (sf2::fineTune, 99), Sf2Writer::gen (sf2::chorusEffectsSend, 1000), Sf2Writer::sample (saw) },
+                                              });
     const int drums = sf2.addInstrument ("Kit", {
-        Zone { Sf2Writer::keyRange (35, 59), Sf2Writer::gen (sf2::exclusiveClass, 1), Sf2Writer::sample (hit) },
-        Zone { Sf2Writer::keyRange (60, 81), Sf2Writer::gen (sf2::exclusiveClass, 1), Sf2Writer::gen (sf2::scaleTuning, 1200),
-               Sf2Writer::sample (hit) },
-    });
+                                                    Zone { Sf2Writer::keyRange (35, 59), Sf2Writer::gen (sf2::exclusiveClass, 1), Sf2Writer::sample (hit) },
+                                                    Zone { Sf2Writer::keyRange (60, 81), Sf2Writer::gen (sf2::exclusiveClass, 1), Sf2Writer::gen (sf2::scaleTuning, 1200), Sf2Writer::sample (hit) },
+                                                });
 
     sf2.addPreset ("Lead", 0, 0, { Zone { Sf2Writer::instrument (lead) } });
     sf2.addPreset ("Pad", 0, 1, { Zone { Sf2Writer::instrument (pad) } });

@@ -17,9 +17,9 @@
 #include <cstring>
 
 #include <dlfcn.h>
-#include <link.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <stdio.h>
@@ -100,7 +100,7 @@ constexpr int maxStacks = 512;
 struct Stack
 {
     std::atomic<uint64_t> key { 0 }; // 0: free; the stack's hash otherwise
-    std::atomic<int> ready { 0 };    // 1 once call, frames and depth are written
+    std::atomic<int> ready { 0 }; // 1 once call, frames and depth are written
     const char* call = nullptr;
     void* frames[maxFrames] {};
     int depth = 0;
