@@ -46,7 +46,10 @@ void TorturePlayer::reconfigure (const juce::String& steps, double newRate, int 
         {
             sampleRate = newRate;
             maximumBlock = juce::jlimit (1, largestBlock, newMaximum);
-            processor.setRateAndBufferSizeDetails (sampleRate, maximumBlock);
+            // prepareToPlay alone, as a plug-in host calls it: JUCE's VST3
+            // host skips a preparation whose rate and size the instance
+            // already shows, so setting them first would leave the plug-in
+            // prepared for a smaller block than it then gets.
             processor.prepareToPlay (sampleRate, maximumBlock);
             prepared = true;
             ++preparations;
