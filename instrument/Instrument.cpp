@@ -43,6 +43,7 @@ void Instrument::setBank (std::shared_ptr<SF2File> bank, const juce::String& def
     auto selection = clampedIndex (*bank, pool.selectedPreset());
     if (differentBank)
         selection = applyDefaultInstrument (bank->presets, defaultInstrumentName, selection);
+    programChangeBank = bank.get();
     pool.setBank (std::move (bank), selection);
 }
 
@@ -63,13 +64,13 @@ void Instrument::selectPreset (int index)
         pool.selectPreset (clampedIndex (*bank, index));
 }
 
-// The bank cannot change while the lock is held, so the copy taken here is
-// never the last one: the audio thread frees nothing.
+// The bank cannot change while the lock is held, and the pool keeps it
+// alive: nothing is copied, locked or freed here beyond the lock itself.
 bool Instrument::selectMidiProgram (int program, int bankNumber) noexcept
 {
     const juce::ScopedLock lock (bankLock);
 
-    const auto bank = pool.currentBank();
+    const auto* bank = programChangeBank;
     if (bank == nullptr)
         return false;
 

@@ -146,6 +146,12 @@ private:
     // change reads the bank's list.
     juce::CriticalSection bankLock;
 
+    // The pool's bank as a plain pointer, written and read only under
+    // bankLock: a MIDI program change on the audio thread reads it without
+    // std::atomic_load, whose shared_ptr form takes a hidden mutex of the
+    // C++ library.
+    const SF2File* programChangeBank = nullptr;
+
     // Bank select (controllers 0 and 32), shared by every channel.
     std::atomic<int> midiBank { 0 };
 

@@ -34,6 +34,7 @@ float OutputLimiter::gainFor (float magnitude) noexcept
 void OutputLimiter::prepare (double sampleRate)
 {
     latency = std::max (1, juce::roundToInt (lookAheadSeconds * sampleRate));
+    reportedLatency.store (latency, std::memory_order_relaxed);
     window = latency + 1;
     releaseCoefficient = (float) (1.0 - std::exp (-1.0 / (releaseSeconds * sampleRate)));
 

@@ -52,7 +52,7 @@ public:
 
     // The delay every sample goes through, in samples at the prepared rate;
     // 0 before prepare.
-    int getLatencySamples() const noexcept { return latency; }
+    int getLatencySamples() const noexcept { return reportedLatency.load (std::memory_order_relaxed); }
 
     // How many samples since prepare came out with a gain below 1.
     int64_t getSamplesTouched() const noexcept { return samplesTouched.load (std::memory_order_relaxed); }
@@ -71,6 +71,10 @@ private:
     float rampedGain (float released) noexcept;
 
     int latency = 0;
+    // The same, for any thread to read: a host may ask for the latency (or
+    // restore a state that turns the limiter on) while another thread
+    // prepares.
+    std::atomic<int> reportedLatency { 0 };
     // The length of the look-ahead window: latency + 1 samples.
     int window = 1;
     float releaseCoefficient = 1.0f;

@@ -202,7 +202,7 @@ void QuenvarAudioProcessor::midiProgramSelected()
     // Rendering offline calls processBlock on the message thread, which may
     // wake the loader at once; a real audio thread leaves that to the
     // deferred message.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (messageThread != nullptr && juce::Thread::getCurrentThreadId() == messageThread)
         wakePresetLoader();
 }
 
@@ -351,13 +351,17 @@ const juce::String QuenvarAudioProcessor::getProgramName (int index)
 
 void QuenvarAudioProcessor::changeProgramName (int, const juce::String&) {}
 
+// The selection, the limiter and the parts go into the copy that is saved,
+// not into the shared tree: hosts save from threads other than the message
+// thread, where the value tree state's own timer writes the shared tree.
 void QuenvarAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    parameters.state.setProperty ("presetIndex", instrument.getSelectedPreset(), nullptr);
-    parameters.state.setProperty ("limiter", isLimiterOn() ? 1 : 0, nullptr);
-    PartsState::write (parameters.state, instrument);
+    auto state = parameters.copyState();
+    state.setProperty ("presetIndex", instrument.getSelectedPreset(), nullptr);
+    state.setProperty ("limiter", isLimiterOn() ? 1 : 0, nullptr);
+    PartsState::write (state, instrument);
 
-    if (const auto xml = parameters.copyState().createXml())
+    if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 

@@ -209,6 +209,11 @@ private:
     // Message thread only.
     juce::File installedBankFolder;
 
+    // The message thread, known at construction (hosts construct there), or
+    // null without one: processBlock compares with it rather than asking the
+    // framework, whose question takes a lock.
+    const juce::Thread::ThreadID messageThread = juce::MessageManager::existsAndIsCurrentThread() ? juce::Thread::getCurrentThreadId() : nullptr;
+
     // Made only to write a plug-in bundle's description: no bank is opened.
     const bool describingBundle = isDescribingPluginBundle();
 

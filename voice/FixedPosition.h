@@ -17,6 +17,19 @@ inline Fixed toFixed (double frames)
     return (Fixed) (frames * fixedOne + 0.5);
 }
 
+// The largest step read: 65536 frames a sample, 192 semitones above the
+// recording's own rate. Pitch offsets add up (tuning, bend ranges of up to
+// 127 semitones, envelopes and vibrato of ten octaves each) far beyond it,
+// where a step would no longer fit in Fixed and wrap negative, sending the
+// read before the recording. Any step this large passes a recording's end
+// within a few samples, as a larger one would at the first.
+constexpr double largestStep = 65536.0;
+
+inline Fixed toFixedStep (double framesPerSample)
+{
+    return toFixed (std::min (framesPerSample, largestStep));
+}
+
 inline Fixed toFixed (int32_t frames)
 {
     return (Fixed) frames * (Fixed) 4294967296LL;

@@ -11,9 +11,11 @@
 #include <cmath>
 
 // Versions chosen when the program loads need the ELF loader (ifunc); a
-// Windows (PE) build has the plain version only. Both add the same
-// products in the same order, so they give the same samples.
-#if defined(__ELF__)
+// Windows (PE) build has the plain version only, and so has a
+// ThreadSanitizer build, whose runtime is not yet set up when the loader
+// runs the instrumented chooser. Both add the same products in the same
+// order, so they give the same samples.
+#if defined(__ELF__) && ! defined(__SANITIZE_THREAD__)
  #define VELMORA_AVX2_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define VELMORA_AVX2_CLONES
@@ -599,7 +601,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
             step = updateControl (wanted);
         const auto volume = modulation.volumeRamp();
         const fixedpoint::Fixed before = playing.position;
-        const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, fixedpoint::toFixed (step), run, wanted, interpolation);
+        const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, fixedpoint::toFixedStep (step), run, wanted, interpolation);
         if (playing.passesLeft > 1 && playing.position < before)
             --playing.passesLeft;
 

@@ -111,7 +111,7 @@ int SampleReader::read (const Region& r,
                         Interpolation interpolation) noexcept
 {
     Fixed pos = toFixed (position);
-    const int done = read (r, looping, pos, toFixed (step), out, count, interpolation);
+    const int done = read (r, looping, pos, toFixedStep (step), out, count, interpolation);
     position = (double) pos / fixedOne;
     return done;
 }

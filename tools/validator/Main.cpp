@@ -8,6 +8,7 @@
 #include "PluginUnderTest.h"
 #include "RenderCheck.h"
 #include "StateCheck.h"
+#include "TortureCheck.h"
 #include "ValidationReport.h"
 #include "WindowManagerAtoms.h"
 
@@ -19,14 +20,21 @@ namespace
 {
 constexpr int exitUsage = 2;
 const juce::StringArray allChecks { "parameters", "render", "controllers", "state", "editor", "instances" };
+// Run only when asked for (--only torture, or any --torture option).
+const juce::String tortureCheck = "torture";
 
 void printUsage()
 {
-    std::cout << "usage: velmora-validate [--expect-sound] [--only CHECK[,CHECK...]] BUNDLE\n"
+    std::cout << "usage: velmora-validate [--expect-sound] [--only CHECK[,CHECK...]] [torture options] BUNDLE\n"
                  "  BUNDLE          a .vst3 or .lv2 bundle folder\n"
                  "  --expect-sound  a bank is available, so notes must be heard\n"
                  "  --only          run only these checks: "
-              << allChecks.joinIntoString (", ") << "\n"
+              << allChecks.joinIntoString (", ") << ", " << tortureCheck << "\n"
+              << "torture options (each also asks for the torture check):\n"
+                 "  --torture-seconds N   how long the torture runs (default 3)\n"
+                 "  --torture-seed S      replay a run with its printed seed\n"
+                 "  --torture-banks DIR   folder of bank homes whose states swap banks in\n"
+                 "  --realtime            fail unless libvelmora-realtime-watch is preloaded\n"
               << "Exit status: 0 when every check passed, 1 when one failed, 2 when the\n"
                  "plug-in could not be loaded or the command line is wrong.\n";
 }
@@ -36,7 +44,28 @@ struct Options
     juce::File bundle;
     bool expectSound = false;
     juce::StringArray checks = allChecks;
+    TortureOptions torture;
+    bool tortureAsked = false;
 };
+
+// The torture options; false when the argument is none of them.
+bool parseTortureOption (const juce::StringArray& arguments, int& i, Options& options)
+{
+    const auto& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (argument == "--torture-seconds" && hasValue)
+        options.torture.seconds = arguments[++i].getDoubleValue();
+    else if (argument == "--torture-seed" && hasValue)
+        options.torture.seed = arguments[++i].getLargeIntValue();
+    else if (argument == "--torture-banks" && hasValue)
+        options.torture.bankHomes = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
+    else if (argument == "--realtime")
+        options.torture.requireRealtimeWatch = true;
+    else
+        return false;
+    options.tortureAsked = true;
+    return true;
+}
 
 bool parseOptions (const juce::StringArray& arguments, Options& options, juce::String& error)
 {
@@ -47,6 +76,8 @@ bool parseOptions (const juce::StringArray& arguments, Options& options, juce::S
             options.expectSound = true;
         else if (argument == "--only" && i + 1 < arguments.size())
             options.checks = juce::StringArray::fromTokens (arguments[++i], ",", {});
+        else if (parseTortureOption (arguments, i, options))
+            continue;
         else if (! argument.startsWith ("--") && options.bundle == juce::File())
             options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
         else
@@ -56,8 +87,10 @@ bool parseOptions (const juce::StringArray& arguments, Options& options, juce::S
         }
     }
     for (const auto& check : options.checks)
-        if (! allChecks.contains (check))
+        if (! allChecks.contains (check) && check != tortureCheck)
             error = "no such check: " + check;
+    if (options.tortureAsked)
+        options.checks.addIfNotAlreadyThere (tortureCheck);
     if (options.bundle == juce::File())
         error = "no bundle given";
     return error.isEmpty();
@@ -116,6 +149,12 @@ int main (int argc, char* argv[])
         checkEditorWhileProcessing (plugin, options.expectSound, report);
     if (options.checks.contains ("instances"))
         checkTwoInstances (plugin, options.expectSound, report);
+    options.torture.pluginIsLibrary = true;
+    if (options.checks.contains (tortureCheck))
+        checkTorture ([&plugin] (juce::String& failure) -> std::unique_ptr<juce::AudioProcessor>
+                      { return plugin.createInstance (48000.0, 512, failure); },
+                      options.torture,
+                      report);
 
     std::cout << report.getNumChecks() - report.getNumFailures() << " of " << report.getNumChecks()
               << " checks passed" << std::endl;
