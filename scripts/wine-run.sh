@@ -26,11 +26,17 @@ fi
 mkdir -p "$HOME"
 (
     flock 9
-    # A second server for the same prefix exits at once, so this is cheap
-    # when one is already up.
+    # The server puts itself in the background once it is up, and a second
+    # one for the same prefix exits at once, so this is cheap when one is
+    # already running. It must be up, persistent, before wineboot: the
+    # prefix's folder must exist for it, and a server wineboot starts by
+    # itself quits a few seconds after its last client, so that a later
+    # program would start it and Wine's services again, holding the
+    # caller's output pipe.
+    mkdir -p "$WINEPREFIX"
     # Neither the server nor the services wineboot leaves behind may keep
     # the lock's descriptor: they outlive this call.
-    setsid "$server" -p 9>&- < /dev/null > /dev/null 2>&1 &
+    setsid "$server" -p 9>&- < /dev/null > /dev/null 2>&1 || true
     if [[ ! -f "$state/booted" ]]; then
         # With no sound card, WASAPI finds a device only through ALSA's null
         # device.
