@@ -1,8 +1,10 @@
 #include "banks/sfz/SfzInstrumentBuilder.h"
 
 #include "banks/sfz/SfzSampleDecoder.h"
+#include "banks/stream/SampleStreamCache.h"
 
 #include <algorithm>
+#include <set>
 
 namespace quenvar
 {
@@ -19,6 +21,57 @@ const SampleBuffer* cachedSample (SfzInstrumentStore& store, const juce::String&
         auto decoded = juce::File::isAbsolutePath (samplePath) ? decodeSampleFile (store.formatManager, juce::File (samplePath))
                                                                : nullptr;
         found = store.sampleCache.emplace (samplePath, std::move (decoded)).first;
+    }
+    return found->second.get();
+}
+
+// The bytes of the distinct sample files an instrument names: what it
+// would hold in memory, give or take the compression.
+int64_t sampleBytes (const std::vector<SfzRegionDef>& definitions)
+{
+    std::set<juce::String> paths;
+    int64_t total = 0;
+    for (const auto& definition : definitions)
+        if (juce::File::isAbsolutePath (definition.samplePath) && paths.insert (definition.samplePath).second)
+            total += juce::File (definition.samplePath).getSize();
+    return total;
+}
+
+// The furthest any of the instrument's regions on `samplePath` starts into
+// it, so that the head covers every region's start.
+int64_t furthestOffset (const std::vector<SfzRegionDef>& definitions, const juce::String& samplePath)
+{
+    int64_t furthest = 0;
+    for (const auto& definition : definitions)
+        if (definition.samplePath == samplePath)
+            furthest = std::max<int64_t> (furthest, definition.offset);
+    return furthest;
+}
+
+// The stream of a file, its head read on first use (or found in the
+// process's cache when another bank streams the same file). The caller
+// holds buildLock.
+SampleStream* cachedStream (SfzInstrumentStore& store, const juce::String& samplePath, int64_t furthestStart)
+{
+    auto found = store.streams.find (samplePath);
+    if (found == store.streams.end())
+    {
+        std::shared_ptr<SampleStream> stream;
+        if (juce::File::isAbsolutePath (samplePath))
+        {
+            const juce::File file (samplePath);
+            auto& cache = SampleStreamCache::instance();
+            stream = cache.find (StreamSource::keyOf (file),
+                                 [&]() -> std::shared_ptr<SampleStream>
+                                 {
+                                     auto source = StreamSource::forAudioFile (file);
+                                     if (source == nullptr)
+                                         return nullptr;
+                                     const auto head = cache.headFramesFor (source->facts().sampleRate) + furthestStart;
+                                     return SampleStream::make (std::move (source), head);
+                                 });
+        }
+        found = store.streams.emplace (samplePath, std::move (stream)).first;
     }
     return found->second.get();
 }
@@ -43,7 +96,27 @@ FrameWindow frameWindow (const SfzRegionDef& definition, int64_t numFrames)
 
 // The loop mode the definition asks for, 0 for none. Without a mode of its
 // own, a region loops when its file carries a usable loop.
-int chosenLoopMode (const SfzRegionDef& definition, const SampleBuffer& sample)
+// What the region making needs to know of a recording, decoded whole or
+// streamed.
+struct Recording
+{
+    int64_t numFrames;
+    double sampleRate;
+    int64_t loopStart, loopEnd;
+};
+
+Recording recordingOf (const SampleBuffer& sample)
+{
+    return { sample.numFrames(), sample.sampleRate, sample.loopStart, sample.loopEnd };
+}
+
+Recording recordingOf (const SampleStream& stream)
+{
+    const auto& facts = stream.sourceFacts();
+    return { facts.numFrames, facts.sampleRate, facts.loopStart, facts.loopEnd };
+}
+
+int chosenLoopMode (const SfzRegionDef& definition, const Recording& sample)
 {
     if (definition.loopMode < 0)
         return sample.loopStart >= 0 && sample.loopStart < sample.loopEnd ? (int) LoopMode::continuous : 0;
@@ -65,7 +138,7 @@ bool applyCountedLoop (const SfzRegionDef& definition, Region& region)
     return true;
 }
 
-void applyLoop (const SfzRegionDef& definition, const SampleBuffer& sample, int64_t first, Region& region)
+void applyLoop (const SfzRegionDef& definition, const Recording& sample, int64_t first, Region& region)
 {
     region.loopStart = 0;
     region.loopEnd = 0;
@@ -92,24 +165,44 @@ void applyLoop (const SfzRegionDef& definition, const SampleBuffer& sample, int6
 
 Region regionFromDefinition (const SfzRegionDef& definition, const SampleBuffer& sample, int channel)
 {
-    const auto window = frameWindow (definition, sample.numFrames());
+    const auto facts = recordingOf (sample);
+    const auto window = frameWindow (definition, facts.numFrames);
 
     Region region = definition.region;
     region.samples = sample.channel (channel) + window.first;
     region.length = (int32_t) (window.last - window.first + 1);
-    region.sampleRate = sample.sampleRate;
-    applyLoop (definition, sample, window.first, region);
+    region.sampleRate = facts.sampleRate;
+    applyLoop (definition, facts, window.first, region);
     return region;
 }
 
 namespace
 {
-// A stereo sample gives a left and a right region sharing the pair number.
-void appendRegions (const SfzRegionDef& definition, const SampleBuffer& sample, uint32_t stereoPair, RegionList& regions)
+// The same from a streamed recording: the region reads the stream from the
+// window's first frame; its `samples` point into the head where the window
+// starts inside it.
+Region regionFromDefinition (const SfzRegionDef& definition, SampleStream& stream, int channel)
 {
-    if (sample.numChannels < 2)
+    const auto facts = recordingOf (stream);
+    const auto window = frameWindow (definition, facts.numFrames);
+
+    Region region = definition.region;
+    region.stream = &stream;
+    region.streamChannel = (uint8_t) channel;
+    region.streamFirst = (int32_t) window.first;
+    region.samples = stream.headChannel (channel) + std::min<int64_t> (window.first, stream.headLength() - 1);
+    region.length = (int32_t) (window.last - window.first + 1);
+    region.sampleRate = facts.sampleRate;
+    applyLoop (definition, facts, window.first, region);
+    return region;
+}
+
+template <typename Source>
+void appendRegions (const SfzRegionDef& definition, Source& sample, int numChannels, uint32_t stereoPair, RegionList& regions)
+{
+    if (numChannels < 2)
     {
-        regions.push_back (regionFromDefinition (definition, sample));
+        regions.push_back (regionFromDefinition (definition, sample, 0));
         return;
     }
 
@@ -138,13 +231,23 @@ bool buildSfzInstrument (SfzInstrumentStore& store, int index)
     if (store.builtList (index) != nullptr)
         return false;
 
+    const auto& definitions = store.definitions[(size_t) index];
+    const bool streamed = SampleStreamCache::instance().shouldStream (sampleBytes (definitions));
+
     RegionList regions;
     uint32_t stereoPairs = 0;
-    for (const auto& definition : store.definitions[(size_t) index])
+    for (const auto& definition : definitions)
     {
+        if (streamed)
+        {
+            if (auto* stream = cachedStream (store, definition.samplePath, furthestOffset (definitions, definition.samplePath)))
+                appendRegions (definition, *stream, stream->numChannels(), ++stereoPairs, regions);
+            continue;
+        }
+
         const auto* sample = cachedSample (store, definition.samplePath);
         if (sample != nullptr && ! sample->samples.empty())
-            appendRegions (definition, *sample, ++stereoPairs, regions);
+            appendRegions (definition, *sample, sample->numChannels, ++stereoPairs, regions);
     }
 
     return store.publish (index, std::move (regions));

@@ -10,6 +10,7 @@
 #include "language/Language.h"
 #include "platform/Environment.h"
 #include "processor/BankErrorText.h"
+#include "processor/UserStreamSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -131,6 +132,7 @@ void applyParameters (ParameterValues& values, const RenderOptions& options)
 
 int run (const RenderOptions& options)
 {
+    applyUserStreamSettings();
     ParameterValues parameters;
     Instrument instrument (parameters.live(), options.polyphony.value_or (VoicePool::defaultPolyphony), options.interpolation);
     // The reasons a bank fails to load are Spanish texts; this tool speaks
@@ -173,6 +175,8 @@ int run (const RenderOptions& options)
     if (! output.commit())
         return failWith (exitFailure, "cannot write output file " + options.output.getFullPathName());
     reportLimiter (instrument, renderer.getSamplesWritten());
+    if (const auto underruns = instrument.getVoicePool().underrunCount(); underruns > 0)
+        warn ("streamed notes ran out of frames " + juce::String ((juce::int64) underruns) + " times");
     return 0;
 }
 } // namespace

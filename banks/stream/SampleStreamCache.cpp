@@ -1,0 +1,216 @@
+#include "banks/stream/SampleStreamCache.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace quenvar
+{
+namespace
+{
+// Frames the streaming thread reads of one body before turning to the
+// next, so that every voice's body moves ahead of it.
+constexpr int64_t chunkFrames = 1 << 16;
+// How often the thread looks for requests while it has no work.
+constexpr auto idlePoll = std::chrono::milliseconds (2);
+} // namespace
+
+SampleStreamCache& SampleStreamCache::instance()
+{
+    static SampleStreamCache cache;
+    return cache;
+}
+
+SampleStreamCache::~SampleStreamCache()
+{
+    {
+        const std::lock_guard<std::mutex> guard (wakeLock);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (streamer.joinable())
+        streamer.join();
+}
+
+StreamSettings SampleStreamCache::settings() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return current;
+}
+
+void SampleStreamCache::setSettings (const StreamSettings& newSettings)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    current = newSettings;
+}
+
+bool SampleStreamCache::shouldStream (int64_t bytes) const
+{
+    const auto s = settings();
+    return ! s.keepBanksWhole && bytes >= s.streamFromBytes;
+}
+
+int64_t SampleStreamCache::headFramesFor (double sampleRate) const
+{
+    return std::max<int64_t> (1, (int64_t) std::ceil (settings().headSeconds * sampleRate));
+}
+
+std::shared_ptr<SampleStream> SampleStreamCache::find (const juce::String& key, const std::function<std::shared_ptr<SampleStream>()>& make)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        auto found = streams.find (key);
+        if (found != streams.end())
+            if (auto stream = found->second.lock())
+                return stream;
+    }
+
+    auto made = make();
+    if (made == nullptr)
+        return nullptr;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& slot = streams[key];
+    // Another loader may have made the same recording meanwhile: one copy.
+    if (auto existing = slot.lock())
+        return existing;
+    slot = made;
+    startThreadIfNeeded();
+    return made;
+}
+
+std::vector<std::shared_ptr<SampleStream>> SampleStreamCache::live() const
+{
+    std::vector<std::shared_ptr<SampleStream>> found;
+    const std::lock_guard<std::mutex> guard (lock);
+    found.reserve (streams.size());
+    for (const auto& entry : streams)
+        if (auto stream = entry.second.lock())
+            found.push_back (std::move (stream));
+    return found;
+}
+
+void SampleStreamCache::letGoOfFolder (const juce::File& folder)
+{
+    for (const auto& stream : live())
+        if (stream->file().isAChildOf (folder))
+            stream->letGoOfFile();
+}
+
+void SampleStreamCache::releaseUnusedBodies()
+{
+    for (const auto& stream : live())
+        stream->releaseBodyIfUnused();
+}
+
+int64_t SampleStreamCache::bodyBytes() const
+{
+    int64_t total = 0;
+    for (const auto& stream : live())
+        total += stream->bodyBytes();
+    return total;
+}
+
+int64_t SampleStreamCache::headBytes() const
+{
+    int64_t total = 0;
+    for (const auto& stream : live())
+        total += stream->headBytes();
+    return total;
+}
+
+int SampleStreamCache::numStreams() const
+{
+    return (int) live().size();
+}
+
+void SampleStreamCache::startThreadIfNeeded()
+{
+    // The caller holds `lock`.
+    if (! streamer.joinable())
+        streamer = std::thread ([this] { run(); });
+}
+
+void SampleStreamCache::run()
+{
+    juce::Thread::setCurrentThreadName ("velmora streaming");
+    uint32_t seenRequests = SampleStream::requests().load (std::memory_order_acquire) - 1;
+    auto lastRelease = std::chrono::steady_clock::now();
+    bool busy = false;
+
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> guard (wakeLock);
+            if (! busy)
+                wake.wait_for (guard, idlePoll, [this] { return stopping; });
+            if (stopping)
+                return;
+        }
+
+        const uint32_t nowRequests = SampleStream::requests().load (std::memory_order_acquire);
+        if (busy || nowRequests != seenRequests)
+        {
+            seenRequests = nowRequests;
+            busy = fillWanted();
+        }
+
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastRelease > std::chrono::milliseconds (100))
+        {
+            lastRelease = now;
+            releaseOverBudget();
+        }
+    }
+}
+
+// One chunk of every wanted body, those with voices first; true while any
+// is left to read.
+bool SampleStreamCache::fillWanted()
+{
+    auto wanted = live();
+    wanted.erase (std::remove_if (wanted.begin(), wanted.end(), [] (const auto& s) { return ! s->isWanted() || s->isComplete() || s->hasFailed(); }),
+                  wanted.end());
+    std::stable_sort (wanted.begin(), wanted.end(), [] (const auto& a, const auto& b) { return a->numUsers() > b->numUsers(); });
+
+    bool more = false;
+    for (const auto& stream : wanted)
+    {
+        if (const int delay = readDelayMicros.load(); delay > 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (delay));
+        stream->fillSome (chunkFrames);
+        more = more || ! stream->isComplete();
+    }
+    return more;
+}
+
+// Unused bodies go, least recently used first, while the bodies exceed the
+// budget; those unused for longer than the idle time go anyway.
+void SampleStreamCache::releaseOverBudget()
+{
+    const auto s = settings();
+    auto all = live();
+
+    {
+        // Forget the recordings no bank holds any more.
+        const std::lock_guard<std::mutex> guard (lock);
+        for (auto it = streams.begin(); it != streams.end();)
+            it = it->second.expired() ? streams.erase (it) : std::next (it);
+    }
+
+    int64_t total = 0;
+    for (const auto& stream : all)
+        total += stream->bodyBytes();
+
+    std::sort (all.begin(), all.end(), [] (const auto& a, const auto& b) { return a->lastUsedMilliseconds() < b->lastUsedMilliseconds(); });
+    const uint32_t now = juce::Time::getMillisecondCounter();
+    const auto idleMs = (uint32_t) std::max (0.0, s.idleSeconds * 1000.0);
+    for (const auto& stream : all)
+    {
+        if (stream->bodyBytes() == 0 || stream->numUsers() != 0)
+            continue;
+        const bool idle = now - stream->lastUsedMilliseconds() > idleMs;
+        if (total > s.memoryBudgetBytes || idle)
+            total -= stream->releaseBodyIfUnused();
+    }
+}
+} // namespace quenvar
