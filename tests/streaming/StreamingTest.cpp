@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quenvar::test
 {
@@ -128,7 +129,8 @@ TEST (Streaming, LateFramesAreCountedAndTheNoteResumesWithoutAClick)
     // The steepest step of the steady tone, against the steepest where it
     // comes back: a jump from silence to the tone would be many times it.
     const float steady = measure::largestStep (after + second / 8, second / 8);
-    const float atResume = measure::largestStep (after, 256);
+    const float fromSilence = std::abs (after[0] - left[starved.getNumSamples() - 1]);
+    const float atResume = std::max (fromSilence, measure::largestStep (after, 256));
     EXPECT_LE (atResume, 2.0f * steady) << "steady " << steady;
 }
 
