@@ -12,8 +12,11 @@ class UserSettings;
 //   "streamBanksFromMB"  banks at least this big stream
 //   "keepBanksWhole"     true: every bank whole in memory, nothing streams
 //   "streamHeadSeconds"  the part of each recording always in memory
+//   "soundFontHeadSeconds"  the same for a SoundFont's samples
 StreamSettings streamSettingsFrom (const UserSettings& settings);
 
-// Reads the user's settings and gives them to the process's sample cache.
+// Reads the user's settings and gives them to the process's sample cache;
+// on Windows also has the cache let go of a bank's files before the
+// installer moves its folder.
 void applyUserStreamSettings();
 } // namespace quenvar

@@ -598,9 +598,17 @@ int OrchestraVoice::readRun (const Region& r, bool looping, double step, float* 
     if (allowed == wanted || got < allowed)
         return got;
 
-    // Late frames: silence until they come, the position held so the
-    // note goes on from where it stopped.
+    // Late frames: silence until they come. The position moves on as if
+    // they had sounded, so the note stays in time, and the two channels of
+    // a stereo recording (two voices, which may run short a block apart)
+    // stay in phase.
     std::fill (run + got, run + wanted, 0.0f);
+    playing.position += (fixedpoint::Fixed) (wanted - got) * fixedStep;
+    if (looping && r.loopEnd > r.loopStart && playing.position >= fixedpoint::toFixed (r.loopEnd))
+        playing.position = fixedpoint::wrappedIntoLoop (playing.position, fixedpoint::toFixed (r.loopStart),
+                                                        fixedpoint::toFixed (r.loopEnd - r.loopStart));
+    else if (! looping && playing.position >= fixedpoint::toFixed (r.length))
+        return got; // the recording ended meanwhile
     if (! playing.starved)
     {
         playing.starved = true;

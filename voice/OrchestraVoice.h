@@ -123,7 +123,8 @@ public:
     void setOffline (bool shouldWaitForDisk) noexcept { offline = shouldWaitForDisk; }
 
     // How many times a note of this voice ran out of streamed frames: each
-    // time it fell silent until the frames came.
+    // time it fell silent until the frames came, its place in the recording
+    // moving on meanwhile.
     uint64_t underrunCount() const noexcept { return underruns.load (std::memory_order_relaxed); }
 
     // The note this voice belongs to: every voice one note-on started has

@@ -102,7 +102,7 @@ bool streamRegions (SF2File& bank, const juce::File& file, int64_t chunkOffset, 
                                      [&]
                                      {
                                          return SampleStream::make (StreamSource::forRawFrames (file, byteOffset, numFrames, rate),
-                                                                    cache.headFramesFor (rate));
+                                                                    cache.headFramesFor (rate, true));
                                      });
                 if (stream == nullptr)
                     return false;

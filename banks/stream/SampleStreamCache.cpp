@@ -49,9 +49,11 @@ bool SampleStreamCache::shouldStream (int64_t bytes) const
     return ! s.keepBanksWhole && bytes >= s.streamFromBytes;
 }
 
-int64_t SampleStreamCache::headFramesFor (double sampleRate) const
+int64_t SampleStreamCache::headFramesFor (double sampleRate, bool soundFont) const
 {
-    return std::max<int64_t> (1, (int64_t) std::ceil (settings().headSeconds * sampleRate));
+    const auto s = settings();
+    const double seconds = soundFont ? s.soundFontHeadSeconds : s.headSeconds;
+    return std::max<int64_t> (1, (int64_t) std::ceil (seconds * sampleRate));
 }
 
 std::shared_ptr<SampleStream> SampleStreamCache::find (const juce::String& key, const std::function<std::shared_ptr<SampleStream>()>& make)

@@ -32,8 +32,9 @@ public:
     // Whether a bank of `bytes` should stream under the current settings.
     bool shouldStream (int64_t bytes) const;
 
-    // The head length, in frames, for a recording at `sampleRate`.
-    int64_t headFramesFor (double sampleRate) const;
+    // The head length, in frames, for a recording at `sampleRate` (of a
+    // SoundFont, or of an SFZ instrument).
+    int64_t headFramesFor (double sampleRate, bool soundFont = false) const;
 
     // The stream cached under `key`, or the one `make` returns (made
     // outside the cache's lock, so loading heads holds up nobody), which

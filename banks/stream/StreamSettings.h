@@ -24,6 +24,11 @@ struct StreamSettings
     // The part of each recording always in memory, long enough to cover
     // the disk's answer time and the first chunks of the body.
     double headSeconds = 0.25;
+    // The same for a SoundFont's samples, shorter: a SoundFont keeps a head
+    // of every sample of every preset (a program change sounds at once),
+    // where an SFZ bank keeps heads of the selected instrument's files
+    // only; and its frames need no decoding, so its bodies come sooner.
+    double soundFontHeadSeconds = 0.1;
     // A body nobody has played for this long is released even under budget.
     double idleSeconds = 120.0;
 };

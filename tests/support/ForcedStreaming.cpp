@@ -14,6 +14,7 @@ ForcedStreaming::ForcedStreaming (double headSeconds, bool stream)
     settings.streamFromBytes = 0;
     settings.keepBanksWhole = ! stream;
     settings.headSeconds = headSeconds;
+    settings.soundFontHeadSeconds = headSeconds;
     SampleStreamCache::instance().setSettings (settings);
 }
 
