@@ -41,9 +41,10 @@ bool SampleStream::readHead()
     if (! source->read (0, (int) headFrames, dest))
         return false;
 
-    // A recording the head holds whole needs no body and no open file.
-    if (headFrames >= facts.numFrames)
-        source->close();
+    // The file is opened again when the body is wanted (if it is still the
+    // same file): a bank of thousands of recordings keeps no handles and
+    // no decoders open.
+    source->close();
 
     available.store (headFrames);
     frames.store (head.get());

@@ -88,6 +88,9 @@ void StreamSource::close()
 {
     decoder.reset();
     rawStream.reset();
+    scratch = juce::AudioBuffer<float>();
+    rawScratch.free();
+    rawScratchSize = 0;
 }
 
 bool StreamSource::read (int64_t start, int count, int16_t* const* dest)

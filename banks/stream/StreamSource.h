@@ -15,9 +15,10 @@ namespace quenvar
 //
 // The file is remembered with its size and modification time as they were
 // when the head was read. A source opens its file again only while both
-// still match, and once open it keeps the handle until closed: a file
-// replaced under it is either still the old one (an open handle keeps
-// reading what it opened) or not read at all, never half of each.
+// still match, and once open it keeps the handle until closed (the body
+// read to its end): a file replaced under it is either still the old one
+// (an open handle keeps reading what it opened) or not read at all, never
+// half of each.
 class StreamSource
 {
 public:

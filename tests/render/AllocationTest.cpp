@@ -364,6 +364,7 @@ TEST (Allocations, PlayingStreamedRecordingsAllocatesNothing)
     if (! VELMORA_COUNTS_ALLOCATIONS)
         GTEST_SKIP() << "allocations are not counted under a sanitizer";
     SfzRig sfz;
+    sfz.rig.processor.setNonRealtime (false); // live: notes never wait
     const ForcedStreaming streaming (0.02);
     SampleStreamCache::instance().setReadDelayMicroseconds (20000);
     sfz.tone ("long", 220, false, 4.0);
