@@ -112,7 +112,12 @@ struct Player
     Instrument instrument { parameters.live(), 512 };
     std::shared_ptr<SF2File> bank;
 
-    Player() { instrument.prepare (48000.0, blockSize); }
+    Player()
+    {
+        instrument.prepare (48000.0, blockSize);
+        // The limiter's look-ahead would hold the first note back a block.
+        instrument.setLimiterOn (false);
+    }
 
     // Loads and selects the bank's first instrument (building it): what
     // selecting an instrument costs before its notes can sound.
@@ -179,7 +184,9 @@ void timeSelection (const char* name, const juce::File& bank, int preset, int ke
 
 void memoryWhilePlaying (const juce::File& bank, double sampleMegabytes)
 {
-    for (const bool stream : { false, true })
+    // Streamed first: memory the whole bank leaves to the allocator would
+    // hide what streaming takes.
+    for (const bool stream : { true, false })
     {
         setStreaming (stream);
         const double before = residentMegabytes();
@@ -228,7 +235,7 @@ uint64_t underrunsWith (const juce::File& bank, int voices)
 
 void instancesOnOneBank (const juce::File& bank)
 {
-    for (const bool stream : { false, true })
+    for (const bool stream : { true, false })
     {
         setStreaming (stream);
         for (int count : { 1, 2, 8 })
@@ -243,8 +250,10 @@ void instancesOnOneBank (const juce::File& bank)
                     players.back()->notes ({ 48, 60, 72 });
                 }
                 std::this_thread::sleep_for (std::chrono::milliseconds (500));
-                std::printf ("  %-8s %d instrument%s on the bank: %7.1f MB resident above the empty process\n", stream ? "streamed" : "whole",
-                             count, count == 1 ? " " : "s", residentMegabytes() - before);
+                auto& cache = SampleStreamCache::instance();
+                std::printf ("  %-8s %d instrument%s on the bank: %7.1f MB resident above the empty process; cache: heads %.1f MB, bodies %.1f MB\n",
+                             stream ? "streamed" : "whole", count, count == 1 ? " " : "s", residentMegabytes() - before,
+                             (double) cache.headBytes() / 1048576.0, (double) cache.bodyBytes() / 1048576.0);
             }
             SampleStreamCache::instance().releaseUnusedBodies();
         }

@@ -4,7 +4,9 @@
 #include "banks/stream/SampleStreamCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 namespace quenvar
 {
@@ -48,32 +50,56 @@ int64_t furthestOffset (const std::vector<SfzRegionDef>& definitions, const juce
     return furthest;
 }
 
-// The stream of a file, its head read on first use (or found in the
-// process's cache when another bank streams the same file). The caller
-// holds buildLock.
-SampleStream* cachedStream (SfzInstrumentStore& store, const juce::String& samplePath, int64_t furthestStart)
+// The stream of a file with its head read (or the one the process's cache
+// already holds, when another bank streams the same file); null when the
+// file cannot be read.
+std::shared_ptr<SampleStream> streamOf (const juce::String& samplePath, int64_t furthestStart)
 {
-    auto found = store.streams.find (samplePath);
-    if (found == store.streams.end())
+    if (! juce::File::isAbsolutePath (samplePath))
+        return nullptr;
+
+    const juce::File file (samplePath);
+    auto& cache = SampleStreamCache::instance();
+    return cache.find (StreamSource::keyOf (file),
+                       [&]() -> std::shared_ptr<SampleStream>
+                       {
+                           auto source = StreamSource::forAudioFile (file);
+                           if (source == nullptr)
+                               return nullptr;
+                           const auto head = cache.headFramesFor (source->facts().sampleRate) + furthestStart;
+                           return SampleStream::make (std::move (source), head);
+                       });
+}
+
+// Reads the heads of every file the instrument names that the store has no
+// stream for yet, a few files at a time: on a cold disk most of the time
+// goes to waiting for each file's first bytes, and the waits overlap. The
+// caller holds buildLock.
+void loadStreams (SfzInstrumentStore& store, const std::vector<SfzRegionDef>& definitions)
+{
+    std::vector<juce::String> paths;
+    for (const auto& definition : definitions)
+        if (store.streams.count (definition.samplePath) == 0 && std::find (paths.begin(), paths.end(), definition.samplePath) == paths.end())
+            paths.push_back (definition.samplePath);
+
+    std::vector<std::shared_ptr<SampleStream>> made (paths.size());
+    std::atomic<size_t> next { 0 };
+    const auto work = [&]
     {
-        std::shared_ptr<SampleStream> stream;
-        if (juce::File::isAbsolutePath (samplePath))
-        {
-            const juce::File file (samplePath);
-            auto& cache = SampleStreamCache::instance();
-            stream = cache.find (StreamSource::keyOf (file),
-                                 [&]() -> std::shared_ptr<SampleStream>
-                                 {
-                                     auto source = StreamSource::forAudioFile (file);
-                                     if (source == nullptr)
-                                         return nullptr;
-                                     const auto head = cache.headFramesFor (source->facts().sampleRate) + furthestStart;
-                                     return SampleStream::make (std::move (source), head);
-                                 });
-        }
-        found = store.streams.emplace (samplePath, std::move (stream)).first;
-    }
-    return found->second.get();
+        for (size_t i; (i = next.fetch_add (1)) < paths.size();)
+            made[i] = streamOf (paths[i], furthestOffset (definitions, paths[i]));
+    };
+
+    constexpr int readers = 4;
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < readers && (size_t) i < paths.size(); ++i)
+        helpers.emplace_back (work);
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+
+    for (size_t i = 0; i < paths.size(); ++i)
+        store.streams.emplace (paths[i], std::move (made[i]));
 }
 
 struct FrameWindow
@@ -234,13 +260,16 @@ bool buildSfzInstrument (SfzInstrumentStore& store, int index)
     const auto& definitions = store.definitions[(size_t) index];
     const bool streamed = SampleStreamCache::instance().shouldStream (sampleBytes (definitions));
 
+    if (streamed)
+        loadStreams (store, definitions);
+
     RegionList regions;
     uint32_t stereoPairs = 0;
     for (const auto& definition : definitions)
     {
         if (streamed)
         {
-            if (auto* stream = cachedStream (store, definition.samplePath, furthestOffset (definitions, definition.samplePath)))
+            if (auto* stream = store.streams[definition.samplePath].get())
                 appendRegions (definition, *stream, stream->numChannels(), ++stereoPairs, regions);
             continue;
         }

@@ -129,7 +129,7 @@ bool SampleStream::fillSome (int64_t maxFrames)
 
 void SampleStream::fillAll()
 {
-    constexpr int64_t chunk = 1 << 16;
+    constexpr int64_t chunk = 1 << 18;
     while (fillSome (chunk))
     {
     }

@@ -61,6 +61,7 @@ public:
 
     // Whether every frame can be read now.
     bool isComplete() const noexcept { return available.load (std::memory_order_acquire) >= facts.numFrames; }
+    int64_t framesAvailable() const noexcept { return available.load (std::memory_order_relaxed); }
     bool isWanted() const noexcept { return wanted.load (std::memory_order_acquire); }
     bool hasFailed() const noexcept { return failed.load (std::memory_order_acquire); }
     int numUsers() const noexcept { return users.load(); }

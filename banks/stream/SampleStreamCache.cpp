@@ -8,8 +8,9 @@ namespace quenvar
 namespace
 {
 // Frames the streaming thread reads of one body before turning to the
-// next, so that every voice's body moves ahead of it.
-constexpr int64_t chunkFrames = 1 << 16;
+// next: small enough that, when many notes start together, each gets its
+// first frames after the head well before the head runs out.
+constexpr int64_t chunkFrames = 1 << 14;
 // How often the thread looks for requests while it has no work.
 constexpr auto idlePoll = std::chrono::milliseconds (2);
 } // namespace
@@ -165,14 +166,22 @@ void SampleStreamCache::run()
     }
 }
 
-// One chunk of every wanted body, those with voices first; true while any
-// is left to read.
+// One chunk of every wanted body, those with voices first and among them
+// those with the fewest frames in memory (the nearest to running out);
+// true while any is left to read.
 bool SampleStreamCache::fillWanted()
 {
     auto wanted = live();
     wanted.erase (std::remove_if (wanted.begin(), wanted.end(), [] (const auto& s) { return ! s->isWanted() || s->isComplete() || s->hasFailed(); }),
                   wanted.end());
-    std::stable_sort (wanted.begin(), wanted.end(), [] (const auto& a, const auto& b) { return a->numUsers() > b->numUsers(); });
+    std::sort (wanted.begin(), wanted.end(),
+               [] (const auto& a, const auto& b)
+               {
+                   const bool aPlays = a->numUsers() > 0, bPlays = b->numUsers() > 0;
+                   if (aPlays != bPlays)
+                       return aPlays;
+                   return a->framesAvailable() < b->framesAvailable();
+               });
 
     bool more = false;
     for (const auto& stream : wanted)

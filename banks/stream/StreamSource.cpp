@@ -3,6 +3,7 @@
 #include "banks/stream/FrameConversion.h"
 
 #include <limits>
+#include <mutex>
 
 namespace quenvar
 {
@@ -14,10 +15,23 @@ StreamSource::StreamSource (const juce::File& file, bool rawFrames)
 {
 }
 
+namespace
+{
+// One set of formats for every source: they hold no state of a file, and
+// making them for each of thousands of recordings costs more than reading
+// the recordings' heads.
+juce::AudioFormatManager& sharedFormats()
+{
+    static juce::AudioFormatManager formats;
+    static std::once_flag registered;
+    std::call_once (registered, [] { formats.registerBasicFormats(); });
+    return formats;
+}
+} // namespace
+
 std::unique_ptr<StreamSource> StreamSource::forAudioFile (const juce::File& file)
 {
     std::unique_ptr<StreamSource> made (new StreamSource (file, false));
-    made->formats.registerBasicFormats();
     if (! made->open())
         return nullptr;
 
@@ -80,7 +94,7 @@ bool StreamSource::open()
         return true;
     }
 
-    decoder.reset (formats.createReaderFor (source));
+    decoder.reset (sharedFormats().createReaderFor (source));
     return decoder != nullptr;
 }
 

@@ -69,7 +69,6 @@ private:
     juce::Time modified;
     Facts info;
 
-    juce::AudioFormatManager formats;
     std::unique_ptr<juce::AudioFormatReader> decoder;
     std::unique_ptr<juce::FileInputStream> rawStream;
     juce::AudioBuffer<float> scratch;

@@ -111,7 +111,7 @@ TEST (Streaming, LateFramesAreCountedAndTheNoteResumesWithoutAClick)
     SfzFixture files;
     const auto bank = writeStreamingSfzBank (files.folder());
     const ForcedStreaming streaming (0.02);
-    SampleStreamCache::instance().setReadDelayMicroseconds (300000);
+    SampleStreamCache::instance().setReadDelayMicroseconds (100000);
 
     StreamingRig rig (bank);
     // The looped stereo region, held.
