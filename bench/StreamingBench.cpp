@@ -233,6 +233,13 @@ uint64_t underrunsWith (const juce::File& bank, int voices)
     return player.instrument.getVoicePool().underrunCount();
 }
 
+uint64_t underrunsFromCold (const juce::File& bank, int voices)
+{
+    const auto underruns = underrunsWith (bank, voices);
+    SampleStreamCache::instance().releaseUnusedBodies();
+    return underruns;
+}
+
 void instancesOnOneBank (const juce::File& bank)
 {
     for (const bool stream : { true, false })
@@ -272,7 +279,7 @@ int main (int argc, char** argv)
     writeInstrument (folder);
     const double sampleMegabytes = numRecordings * recordingSeconds * rate * 4.0 / 1048576.0;
     const auto settings = SampleStreamCache::instance().settings();
-    std::printf ("%.0f MB of sample data; head %.2f s per recording; bodies in 64k-frame chunks; memory budget %lld MB\n\n", sampleMegabytes,
+    std::printf ("%.0f MB of sample data; head %.2f s per recording; bodies in 16k-frame chunks by 4 threads; memory budget %lld MB\n\n", sampleMegabytes,
                  settings.headSeconds, (long long) (settings.memoryBudgetBytes / StreamSettings::megabyte));
 
     std::printf ("Selecting an instrument until its first note sounds:\n");
@@ -295,7 +302,7 @@ int main (int argc, char** argv)
 
     std::printf ("\nVoices streaming from a cold page cache in real time (48 kHz, 64-sample blocks, 3 s):\n");
     for (int voices : { 16, 32, 64, 128, 240 })
-        std::printf ("  %3d stereo notes (%3d voices): %llu underruns\n", voices, 2 * voices, (unsigned long long) underrunsWith (folder, voices));
+        std::printf ("  %3d stereo notes (%3d voices): %llu underruns\n", voices, 2 * voices, (unsigned long long) underrunsFromCold (folder, voices));
 
     std::printf ("\nInstruments in one process on the same bank:\n");
     instancesOnOneBank (folder);

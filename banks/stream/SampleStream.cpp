@@ -97,9 +97,13 @@ bool SampleStream::allocateBody()
     return true;
 }
 
-bool SampleStream::fillSome (int64_t maxFrames)
+bool SampleStream::fillSome (int64_t maxFrames, bool waitForOthers)
 {
-    const std::lock_guard<std::mutex> lock (fillLock);
+    std::unique_lock<std::mutex> lock (fillLock, std::defer_lock);
+    if (waitForOthers)
+        lock.lock();
+    else if (! lock.try_lock())
+        return false;
     const int64_t done = available.load();
     if (failed.load() || done >= facts.numFrames)
         return false;

@@ -72,7 +72,9 @@ public:
     // Streaming side, any thread but the audio thread. Reads the next
     // `maxFrames` frames of the body (allocating it first); false when
     // nothing was left to read or the file can no longer be read.
-    bool fillSome (int64_t maxFrames);
+    // Without `waitForOthers`, gives up at once (false) when another thread
+    // is filling or releasing this body.
+    bool fillSome (int64_t maxFrames, bool waitForOthers = true);
     // Reads the whole body now (an offline render, which may wait).
     void fillAll();
     // Releases the body if nobody uses it; the bytes freed.

@@ -28,7 +28,7 @@ SampleStreamCache::~SampleStreamCache()
         stopping = true;
     }
     wake.notify_all();
-    if (streamer.joinable())
+    for (auto& streamer : streamers)
         streamer.join();
 }
 
@@ -77,7 +77,7 @@ std::shared_ptr<SampleStream> SampleStreamCache::find (const juce::String& key, 
     if (auto existing = slot.lock())
         return existing;
     slot = made;
-    startThreadIfNeeded();
+    startThreadsIfNeeded();
     return made;
 }
 
@@ -126,14 +126,18 @@ int SampleStreamCache::numStreams() const
     return (int) live().size();
 }
 
-void SampleStreamCache::startThreadIfNeeded()
+void SampleStreamCache::startThreadsIfNeeded()
 {
-    // The caller holds `lock`.
-    if (! streamer.joinable())
-        streamer = std::thread ([this] { run(); });
+    // The caller holds `lock`. One thread also releases bodies.
+    constexpr int numStreamers = 4;
+    while (streamers.size() < numStreamers)
+    {
+        const bool releases = streamers.empty();
+        streamers.emplace_back ([this, releases] { run (releases); });
+    }
 }
 
-void SampleStreamCache::run()
+void SampleStreamCache::run (bool releases)
 {
     juce::Thread::setCurrentThreadName ("velmora streaming");
     uint32_t seenRequests = SampleStream::requests().load (std::memory_order_acquire) - 1;
@@ -158,7 +162,7 @@ void SampleStreamCache::run()
         }
 
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastRelease > std::chrono::milliseconds (100))
+        if (releases && now - lastRelease > std::chrono::milliseconds (100))
         {
             lastRelease = now;
             releaseOverBudget();
@@ -188,7 +192,8 @@ bool SampleStreamCache::fillWanted()
     {
         if (const int delay = readDelayMicros.load(); delay > 0)
             std::this_thread::sleep_for (std::chrono::microseconds (delay));
-        stream->fillSome (chunkFrames);
+        // A body another thread is reading is skipped this round.
+        stream->fillSome (chunkFrames, false);
         more = more || ! stream->isComplete();
     }
     return more;

@@ -20,7 +20,9 @@ namespace quenvar
 // same files share one head and one body. The cache holds the recordings
 // weakly (the banks own them) and runs the streaming thread that fills the
 // bodies voices ask for and releases unused ones when the bodies exceed the
-// memory budget or sit unused for long.
+// memory budget or sit unused for long. The streaming threads are a few, so
+// that many files' first bytes are waited for at once: on a cold disk the
+// wait, not the reading, is what holds a body up.
 class SampleStreamCache
 {
 public:
@@ -62,8 +64,8 @@ public:
 private:
     SampleStreamCache() = default;
     std::vector<std::shared_ptr<SampleStream>> live() const;
-    void startThreadIfNeeded();
-    void run();
+    void startThreadsIfNeeded();
+    void run (bool releases);
     bool fillWanted();
     void releaseOverBudget();
 
@@ -71,7 +73,7 @@ private:
     StreamSettings current;
     std::map<juce::String, std::weak_ptr<SampleStream>> streams;
 
-    std::thread streamer;
+    std::vector<std::thread> streamers;
     std::mutex wakeLock;
     std::condition_variable wake;
     bool stopping = false;
