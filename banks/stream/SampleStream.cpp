@@ -66,7 +66,7 @@ void SampleStream::acquire() noexcept
     lastUsed.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
     // Sequentially consistent after the count: a releaser that missed
     // this user has already withdrawn the body and the request.
-    if (! isComplete() && ! wanted.load())
+    if (! isComplete())
     {
         wanted.store (true);
         requests().fetch_add (1, std::memory_order_release);

@@ -128,20 +128,38 @@ int SampleStreamCache::numStreams() const
 
 void SampleStreamCache::startThreadsIfNeeded()
 {
-    // The caller holds `lock`. One thread also releases bodies.
+    // The caller holds `lock`. Threads that ended (the cache had emptied)
+    // are gone once `running` is 0: joining them waits for nothing.
+    if (running > 0)
+        return;
+    for (auto& streamer : streamers)
+        streamer.join();
+    streamers.clear();
+
     constexpr int numStreamers = 4;
-    while (streamers.size() < numStreamers)
-    {
-        const bool releases = streamers.empty();
-        streamers.emplace_back ([this, releases] { run (releases); });
-    }
+    running = numStreamers;
+    for (int i = 0; i < numStreamers; ++i)
+        streamers.emplace_back ([this] { run(); });
 }
 
-void SampleStreamCache::run (bool releases)
+// Ends the calling thread's work when no bank holds a streamed recording
+// any more (the last instance closed): a plug-in unloaded later finds its
+// threads already ended.
+bool SampleStreamCache::nothingToStream()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    if (! streams.empty())
+        return false;
+    --running;
+    return true;
+}
+
+void SampleStreamCache::run()
 {
     juce::Thread::setCurrentThreadName ("velmora streaming");
     uint32_t seenRequests = SampleStream::requests().load (std::memory_order_acquire) - 1;
     auto lastRelease = std::chrono::steady_clock::now();
+    auto lastEmptyCheck = lastRelease;
     bool busy = false;
 
     for (;;)
@@ -161,31 +179,36 @@ void SampleStreamCache::run (bool releases)
             busy = fillWanted();
         }
 
+        // One thread at a time releases bodies (any of them: they may end
+        // in any order).
         const auto now = std::chrono::steady_clock::now();
-        if (releases && now - lastRelease > std::chrono::milliseconds (100))
+        if (now - lastRelease > std::chrono::milliseconds (100) && ! releasing.exchange (true))
         {
             lastRelease = now;
             releaseOverBudget();
+            releasing.store (false);
+        }
+        if (! busy && now - lastEmptyCheck > std::chrono::seconds (1))
+        {
+            lastEmptyCheck = now;
+            if (nothingToStream())
+                return;
         }
     }
 }
 
-// One chunk of every wanted body, those with voices first and among them
-// those with the fewest frames in memory (the nearest to running out);
-// true while any is left to read.
+// One chunk of every body voices play and wait for, those with the fewest
+// frames in memory (the nearest to running out) first; true while any is
+// left to read.
 bool SampleStreamCache::fillWanted()
 {
     auto wanted = live();
-    wanted.erase (std::remove_if (wanted.begin(), wanted.end(), [] (const auto& s) { return ! s->isWanted() || s->isComplete() || s->hasFailed(); }),
+    // A body whose notes all ended is read no further until a note wants
+    // it again: a bank's worth of notes stopped early costs no reading.
+    wanted.erase (std::remove_if (wanted.begin(), wanted.end(),
+                                  [] (const auto& s) { return ! s->isWanted() || s->numUsers() == 0 || s->isComplete() || s->hasFailed(); }),
                   wanted.end());
-    std::sort (wanted.begin(), wanted.end(),
-               [] (const auto& a, const auto& b)
-               {
-                   const bool aPlays = a->numUsers() > 0, bPlays = b->numUsers() > 0;
-                   if (aPlays != bPlays)
-                       return aPlays;
-                   return a->framesAvailable() < b->framesAvailable();
-               });
+    std::sort (wanted.begin(), wanted.end(), [] (const auto& a, const auto& b) { return a->framesAvailable() < b->framesAvailable(); });
 
     bool more = false;
     for (const auto& stream : wanted)

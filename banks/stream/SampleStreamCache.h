@@ -65,7 +65,8 @@ private:
     SampleStreamCache() = default;
     std::vector<std::shared_ptr<SampleStream>> live() const;
     void startThreadsIfNeeded();
-    void run (bool releases);
+    bool nothingToStream();
+    void run();
     bool fillWanted();
     void releaseOverBudget();
 
@@ -74,6 +75,8 @@ private:
     std::map<juce::String, std::weak_ptr<SampleStream>> streams;
 
     std::vector<std::thread> streamers;
+    int running = 0; // streamers not ended; under `lock`
+    std::atomic<bool> releasing { false };
     std::mutex wakeLock;
     std::condition_variable wake;
     bool stopping = false;

@@ -31,7 +31,7 @@ namespace
 bool bodiesRead (const SF2File& bank)
 {
     const auto unread = [] (const SampleStream* stream)
-    { return stream != nullptr && stream->isWanted() && ! stream->isComplete() && ! stream->hasFailed(); };
+    { return stream != nullptr && stream->isWanted() && stream->numUsers() > 0 && ! stream->isComplete() && ! stream->hasFailed(); };
 
     for (const auto& stream : bank.streams)
         if (unread (stream.get()))

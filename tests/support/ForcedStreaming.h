@@ -21,7 +21,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ForcedStreaming)
 };
 
-// Waits (up to ten seconds) until every body the bank's voices asked for is
-// read; false if that did not happen.
+// Waits (up to ten seconds) until every body the bank's sounding voices
+// asked for is read; false if that did not happen.
 bool waitForBodies (const SF2File& bank);
 } // namespace quenvar::test

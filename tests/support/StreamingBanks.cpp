@@ -15,7 +15,7 @@ std::vector<float> twoSines (int frames, double a, double b)
 {
     std::vector<float> out ((size_t) frames);
     for (int i = 0; i < frames; ++i)
-        out[(size_t) i] = (float) (0.3 * std::sin (2.0 * M_PI * a * i / rate) + 0.2 * std::sin (2.0 * M_PI * b * i / rate + 0.7));
+        out[(size_t) i] = (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * a * i / rate) + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * b * i / rate + 0.7));
     return out;
 }
 
