@@ -2,6 +2,8 @@
 
 #include "banks/sfz/SfzReader.h"
 #include "banks/sf2/SoundFontReader.h"
+#include "banks/sf2/SoundFontStreaming.h"
+#include "banks/stream/SampleStreamCache.h"
 
 #include <algorithm>
 
@@ -14,8 +16,19 @@ bool hasSfzExtension (const juce::File& file)
     return file.getFileExtension().equalsIgnoreCase (".sfz");
 }
 
+// A big SoundFont streams its samples; a small one, or one streaming cannot
+// read, is held whole.
 std::shared_ptr<SF2File> readSoundFontBank (const juce::File& file, BankError& error)
 {
+    if (SampleStreamCache::instance().shouldStream (file.getSize()))
+    {
+        auto streamed = std::make_shared<SF2File>();
+        if (readStreamedSoundFont (*streamed, file, error))
+            return streamed;
+        if (error != BankError::none)
+            return nullptr;
+    }
+
     auto bank = std::make_shared<SF2File>();
     if (! readSoundFont (*bank, file, error))
         return nullptr;

@@ -1,5 +1,7 @@
 #include "FolderMove.h"
 
+#include <mutex>
+
 namespace quenvar
 {
 namespace
@@ -8,6 +10,21 @@ FolderMoveAttempt& replacementAttempt()
 {
     static FolderMoveAttempt attempt;
     return attempt;
+}
+
+std::mutex listenerLock;
+
+FolderMoveListener& beforeMove()
+{
+    static FolderMoveListener listener;
+    return listener;
+}
+
+void announceMove (const juce::File& folder)
+{
+    const std::lock_guard<std::mutex> guard (listenerLock);
+    if (const auto& listener = beforeMove())
+        listener (folder);
 }
 
 bool attemptMove (const juce::File& from, const juce::File& to)
@@ -23,6 +40,7 @@ constexpr int retryDelaysMs[] = { 50, 100, 200, 400, 800 };
 
 bool moveFolder (const juce::File& from, const juce::File& to)
 {
+    announceMove (from);
     if (attemptMove (from, to))
         return true;
 
@@ -36,6 +54,12 @@ bool moveFolder (const juce::File& from, const juce::File& to)
             return true;
     }
     return false;
+}
+
+void setBeforeFolderMove (FolderMoveListener listener)
+{
+    const std::lock_guard<std::mutex> guard (listenerLock);
+    beforeMove() = std::move (listener);
 }
 
 void setFolderMoveAttemptForTesting (FolderMoveAttempt attempt)

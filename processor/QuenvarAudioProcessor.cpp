@@ -3,6 +3,7 @@
 #include "BundleDescription.h"
 #include "ParameterLayout.h"
 #include "PartsState.h"
+#include "UserStreamSettings.h"
 #include "banks/DefaultInstrument.h"
 #include "banks/BankReader.h"
 #include "download/BankLibrary.h"
@@ -53,6 +54,7 @@ QuenvarAudioProcessor::QuenvarAudioProcessor (int polyphony, Interpolation inter
     // the builder's banks.
     if (! describingBundle)
     {
+        applyUserStreamSettings();
         // A download cut short by a crash may have left its bank mid-swap;
         // settle that before looking for a bank to open.
         const BankLibrary library;
@@ -108,6 +110,9 @@ void QuenvarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     keyboardState.processNextMidiBuffer (midi, 0, std::max (buffer.getNumSamples(), 1), true);
     addQueuedControllers (midi);
 
+    // A host rendering offline waits for us, so streamed notes wait for
+    // the disk instead of counting underruns.
+    instrument.getVoicePool().setOffline (isNonRealtime());
     const bool programChanged = instrument.process (buffer, midi);
     watch.measure (buffer, midi, instrument.getVoicePool());
     if (programChanged)

@@ -162,19 +162,19 @@ int readRuns (const Region& r, Frames<deep> frames, bool looping, Fixed& positio
 }
 
 template <typename Kernel>
-int readWith (const Region& r, bool looping, Fixed& position, Fixed step, float* out, int count)
+int readWith (const Region& r, const int16_t* samples, bool looping, Fixed& position, Fixed step, float* out, int count)
 {
     const uint8_t* const lowBytes = r.synthesis.lowBytes;
-    return lowBytes != nullptr ? readRuns<Kernel> (r, Frames<true> { r.samples, lowBytes }, looping, position, step, out, count)
-                               : readRuns<Kernel> (r, Frames<false> { r.samples, nullptr }, looping, position, step, out, count);
+    return lowBytes != nullptr ? readRuns<Kernel> (r, Frames<true> { samples, lowBytes }, looping, position, step, out, count)
+                               : readRuns<Kernel> (r, Frames<false> { samples, nullptr }, looping, position, step, out, count);
 }
 } // namespace
 
-int KernelReader::read (const Region& r, bool looping, Fixed& position, Fixed step, float* out, int count, Interpolation interpolation) noexcept
+int KernelReader::read (const Region& r, const int16_t* samples, bool looping, Fixed& position, Fixed step, float* out, int count, Interpolation interpolation) noexcept
 {
     // A loop of no length is no loop.
     looping = looping && r.loopEnd > r.loopStart;
-    return interpolation == Interpolation::sinc ? readWith<Sinc> (r, looping, position, step, out, count)
-                                                : readWith<Cubic> (r, looping, position, step, out, count);
+    return interpolation == Interpolation::sinc ? readWith<Sinc> (r, samples, looping, position, step, out, count)
+                                                : readWith<Cubic> (r, samples, looping, position, step, out, count);
 }
 } // namespace quenvar

@@ -21,8 +21,10 @@ namespace quenvar
 // gather their frames one by one.
 struct KernelReader
 {
-    // As SampleReader::read, in fixed point; `interpolation` is cubic or sinc.
+    // As SampleReader::read, in fixed point, reading the region's frames from
+    // `frames`; `interpolation` is cubic or sinc.
     static int read (const Region& region,
+                     const int16_t* frames,
                      bool looping,
                      fixedpoint::Fixed& position,
                      fixedpoint::Fixed step,

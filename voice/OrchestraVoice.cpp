@@ -235,6 +235,7 @@ void OrchestraVoice::startNote (int midiChannel, int midiNoteNumber, float veloc
     next = {};
 
     playing.region = nullptr;
+    playing.stream.reset();
     playing.bank.reset();
 
     if (assignment.region == nullptr)
@@ -247,6 +248,11 @@ void OrchestraVoice::startNote (int midiChannel, int midiNoteNumber, float veloc
     playing.region = assignment.region;
     playing.pitchSource = assignment.pitchSource;
     playing.bank = std::move (assignment.bank);
+    if (region.stream != nullptr && offline && ! region.stream->isComplete())
+        region.stream->fillAll();
+    playing.stream = StreamUse (region.stream);
+    playing.starved = false;
+    playing.resumed = resumeFade;
     playing.noteSerial = assignment.noteSerial;
     playing.channel = assignment.channel;
     playing.note = midiNoteNumber;
@@ -458,6 +464,7 @@ void OrchestraVoice::stopImmediately() noexcept
     playing.region = nullptr;
     playing.pitchSource = nullptr;
     playing.channel = nullptr;
+    playing.stream.reset();
     playing.bank.reset();
     held.letGo();
 }
@@ -547,6 +554,79 @@ int OrchestraVoice::countedRunLength (int wanted) const noexcept
     return (int) std::clamp (loopLength / framesPerSample, 1.0, (double) wanted);
 }
 
+namespace
+{
+// Frames a read may reach past its position: the sinc kernel's and the
+// vector reads' windows, with room to spare.
+constexpr int64_t readReach = 24;
+
+// How many samples from `position`, `step` apart, stay below frame `limit`.
+int samplesBefore (fixedpoint::Fixed position, fixedpoint::Fixed step, int64_t limit, int most) noexcept
+{
+    const fixedpoint::Fixed end = fixedpoint::toFixed ((double) limit);
+    if (limit <= 0 || position >= end)
+        return 0;
+    if (step <= 0)
+        return most;
+    return (int) std::min<fixedpoint::Fixed> (most, (end - position - 1) / step + 1);
+}
+} // namespace
+
+int OrchestraVoice::readRun (const Region& r, bool looping, double step, float* run, int wanted) noexcept
+{
+    const auto fixedStep = fixedpoint::toFixedStep (step);
+    if (r.stream == nullptr)
+        return SampleReader::read (r, looping, playing.position, fixedStep, run, wanted, interpolation);
+
+    const auto view = r.stream->view (r.streamChannel);
+    const int16_t* const frames = view.frames + r.streamFirst;
+    int allowed = wanted;
+    if (view.available < r.stream->numFrames())
+    {
+        // Only frames already read may be reached; a loop wholly inside
+        // them keeps the position there.
+        const int64_t readable = view.available - r.streamFirst - readReach;
+        if (! (looping && r.loopEnd <= readable))
+            allowed = samplesBefore (playing.position, fixedStep, readable, wanted);
+    }
+
+    const int got = allowed > 0 ? SampleReader::read (r, frames, looping, playing.position, fixedStep, run, allowed, interpolation) : 0;
+    if (got > 0 && playing.starved)
+    {
+        playing.starved = false;
+        playing.resumed = 0;
+    }
+    fadeIn (run, got);
+    if (allowed == wanted || got < allowed)
+        return got;
+
+    // Late frames: silence until they come. The position moves on as if
+    // they had sounded, so the note stays in time, and the two channels of
+    // a stereo recording (two voices, which may run short a block apart)
+    // stay in phase.
+    std::fill (run + got, run + wanted, 0.0f);
+    playing.position += (fixedpoint::Fixed) (wanted - got) * fixedStep;
+    if (looping && r.loopEnd > r.loopStart && playing.position >= fixedpoint::toFixed (r.loopEnd))
+        playing.position = fixedpoint::wrappedIntoLoop (playing.position, fixedpoint::toFixed (r.loopStart),
+                                                        fixedpoint::toFixed (r.loopEnd - r.loopStart));
+    else if (! looping && playing.position >= fixedpoint::toFixed (r.length))
+        return got; // the recording ended meanwhile
+    if (! playing.starved)
+    {
+        playing.starved = true;
+        underruns.fetch_add (1, std::memory_order_relaxed);
+    }
+    return wanted;
+}
+
+// A note that resumes after an underrun rises over a few samples rather
+// than jumping back in.
+void OrchestraVoice::fadeIn (float* run, int count) noexcept
+{
+    for (int i = 0; i < count && playing.resumed < resumeFade; ++i)
+        run[i] *= (float) ++playing.resumed / (float) resumeFade;
+}
+
 void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
     auto& envelope = playing.envelope;
@@ -601,7 +681,7 @@ void OrchestraVoice::renderNextBlock (juce::AudioBuffer<float>& output, int star
             step = updateControl (wanted);
         const auto volume = modulation.volumeRamp();
         const fixedpoint::Fixed before = playing.position;
-        const int got = SampleReader::read (r, looping && playing.passesLeft != 1, playing.position, fixedpoint::toFixedStep (step), run, wanted, interpolation);
+        const int got = readRun (r, looping && playing.passesLeft != 1, step, run, wanted);
         if (playing.passesLeft > 1 && playing.position < before)
             --playing.passesLeft;
 

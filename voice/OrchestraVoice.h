@@ -8,6 +8,7 @@
 #include "PortamentoGlide.h"
 #include "VoiceEnvelope.h"
 #include "banks/model/SF2File.h"
+#include "banks/stream/StreamUse.h"
 #include "voice/VoiceShaping.h"
 #include "voice/sfz/SfzNoteShaping.h"
 
@@ -115,6 +116,17 @@ public:
     EnvelopeStage currentStage() const noexcept { return playing.envelope.stage; }
     float currentLevel() const noexcept { return playing.envelope.level; }
 
+    // Offline (a render that may wait for the disk), a note on a streamed
+    // recording reads the whole body before it starts, so it sounds exactly
+    // as a recording held in memory; live, a note never waits and counts an
+    // underrun where its frames are not read yet. Set between notes.
+    void setOffline (bool shouldWaitForDisk) noexcept { offline = shouldWaitForDisk; }
+
+    // How many times a note of this voice ran out of streamed frames: each
+    // time it fell silent until the frames came, its place in the recording
+    // moving on meanwhile.
+    uint64_t underrunCount() const noexcept { return underruns.load (std::memory_order_relaxed); }
+
     // The note this voice belongs to: every voice one note-on started has
     // the same serial, and later notes have larger ones.
     uint64_t noteSerial() const noexcept { return playing.noteSerial; }
@@ -144,8 +156,14 @@ private:
     // `numSamples`: the note's pitch with the envelope's and LFOs' moves.
     double updateControl (int numSamples) noexcept;
     int countedRunLength (int wanted) const noexcept;
+    // Reads the next `wanted` samples of the recording into `run`, silence
+    // for what a streamed recording does not have yet; as SampleReader.
+    int readRun (const Region& r, bool looping, double step, float* run, int wanted) noexcept;
+    void fadeIn (float* run, int count) noexcept;
     // Samples read, shaped and mixed together: the longest run.
     static constexpr int runLength = 64;
+    // Samples over which a note fades back in after an underrun.
+    static constexpr int resumeFade = 32;
     bool mixRun (float* run, int count, VoiceShaping::VolumeRamp volume, float* left, float* right) noexcept;
 
     struct Assignment
@@ -165,6 +183,13 @@ private:
         const Region* region = nullptr;
         const Region* pitchSource = nullptr;
         std::shared_ptr<SF2File> bank;
+        // The streamed recording being read (after `bank`, which owns it,
+        // so that it lets go first).
+        StreamUse stream;
+        // Waiting for streamed frames; once they come, the first samples
+        // fade in over `resumeFade` samples.
+        bool starved = false;
+        int resumed = 0;
         uint64_t noteSerial = 0;
         const ChannelState* channel = nullptr;
         // The channel's change count when the voice last followed it.
@@ -203,6 +228,9 @@ private:
     const std::atomic<float>* releaseScale;
     const std::atomic<float>* transpose;
     Interpolation interpolation;
+
+    bool offline = false;
+    std::atomic<uint64_t> underruns { 0 };
 
     Assignment next;
     Playing playing;

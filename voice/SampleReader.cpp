@@ -124,10 +124,22 @@ int SampleReader::read (const Region& r,
                         int count,
                         Interpolation interpolation) noexcept
 {
+    return read (r, r.samples, looping, position, step, out, count, interpolation);
+}
+
+int SampleReader::read (const Region& r,
+                        const int16_t* samples,
+                        bool looping,
+                        Fixed& position,
+                        Fixed step,
+                        float* out,
+                        int count,
+                        Interpolation interpolation) noexcept
+{
     if (interpolation != Interpolation::linear)
-        return KernelReader::read (r, looping, position, step, out, count, interpolation);
+        return KernelReader::read (r, samples, looping, position, step, out, count, interpolation);
     if (r.synthesis.lowBytes != nullptr)
-        return readFrames (r, Frames<true> { r.samples, r.synthesis.lowBytes }, looping, position, step, out, count);
-    return readFrames (r, Frames<false> { r.samples, nullptr }, looping, position, step, out, count);
+        return readFrames (r, Frames<true> { samples, r.synthesis.lowBytes }, looping, position, step, out, count);
+    return readFrames (r, Frames<false> { samples, nullptr }, looping, position, step, out, count);
 }
 } // namespace quenvar

@@ -41,5 +41,16 @@ struct SampleReader
                      float* out,
                      int count,
                      Interpolation interpolation = Interpolation::linear) noexcept;
+
+    // The same reading the region's frames from `frames` instead of its
+    // own `samples` (a streamed recording's frames where they are now).
+    static int read (const Region& region,
+                     const int16_t* frames,
+                     bool looping,
+                     fixedpoint::Fixed& position,
+                     fixedpoint::Fixed step,
+                     float* out,
+                     int count,
+                     Interpolation interpolation) noexcept;
 };
 } // namespace quenvar

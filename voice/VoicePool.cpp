@@ -27,6 +27,16 @@ VoicePool::VoicePool (const std::atomic<float>* attackScale,
     }
 }
 
+uint64_t VoicePool::underrunCount() const noexcept
+{
+    uint64_t total = 0;
+    for (const auto& voice : voices)
+        total += voice->underrunCount();
+    for (const auto& voice : fadingVoices)
+        total += voice->underrunCount();
+    return total;
+}
+
 void VoicePool::followChannels (MidiChannels& states) noexcept
 {
     const juce::ScopedLock sl (lock);
@@ -540,6 +550,7 @@ void VoicePool::startLayers (NoteLayers& layers, const NoteStart& start)
 void VoicePool::startVoice (OrchestraVoice& voice, int midiChannel, int midiNoteNumber, float velocity) noexcept
 {
     const auto index = channelIndex (midiChannel);
+    voice.setOffline (offline.load (std::memory_order_relaxed));
     voice.startNote (midiChannel, midiNoteNumber, velocity, sustainPedals[index].holdsNewNotes, lastPitchWheelValues[index]);
 }
 

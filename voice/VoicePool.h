@@ -163,6 +163,14 @@ public:
     // Voices still fading out a taken note.
     int fadingVoiceCount() const;
 
+    // Offline, notes on streamed recordings wait for their frames (see
+    // OrchestraVoice::setOffline). Any thread.
+    void setOffline (bool shouldWaitForDisk) noexcept { offline.store (shouldWaitForDisk, std::memory_order_relaxed); }
+
+    // Underruns of every voice since it was made: how often a live note
+    // ran out of streamed frames.
+    uint64_t underrunCount() const noexcept;
+
     // The voices that play notes, for looking at what sounds.
     int getNumVoices() const noexcept { return (int) voices.size(); }
     const OrchestraVoice* getVoice (int index) const noexcept;
@@ -237,6 +245,7 @@ private:
     std::array<int, 16> lastPitchWheelValues;
 
     std::atomic<bool> partsMode { false };
+    std::atomic<bool> offline { false };
     std::atomic<bool> partSelectionChanged { false };
     PartPrograms partPrograms;
     PartMixer partMixer;

@@ -12,6 +12,8 @@
 
 namespace quenvar
 {
+class SampleStream;
+
 // How a region's loop behaves while the voice sounds.
 enum class LoopMode : uint8_t
 {
@@ -59,7 +61,13 @@ struct Region
     uint8_t rootKey = 60;
     uint8_t loopMode = 0;
     StereoChannel stereoChannel = StereoChannel::mono; // see stereoPair
+    uint8_t streamChannel = 0; // the channel of `stream` this region reads
     const int16_t* samples = nullptr;
+    // A recording too big to hold whole: `samples` then points into its
+    // head only, and a voice reads the frames from the stream, starting at
+    // its frame `streamFirst`. Null for a recording whole in memory. The
+    // bank that owns the region owns the stream.
+    SampleStream* stream = nullptr;
     double sampleRate = 44100.0;
     int32_t length = 0;
     int32_t loopStart = 0;
@@ -71,6 +79,7 @@ struct Region
     float attenuation = 0.0f;
     float pan = 0.0f;
     int32_t exclusiveClass = 0;
+    int32_t streamFirst = 0;
     float delay = 0.0f;
     float attack = 0.0f;
     float hold = 0.0f;

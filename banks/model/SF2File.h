@@ -4,6 +4,7 @@
 #include "banks/model/PresetEntry.h"
 #include "banks/model/Region.h"
 #include "banks/model/SfzInstrumentStore.h"
+#include "banks/stream/SampleStream.h"
 
 #include <juce_core/juce_core.h>
 
@@ -24,6 +25,7 @@ public:
     const RegionList& regionsForPreset (int index) const;
 
     juce::MemoryBlock fileData; // a SoundFont's whole file (a SoundFont 3's decoded samples); regions point into it
+    std::vector<std::shared_ptr<SampleStream>> streams; // a streamed SoundFont's recordings; regions point at them
     std::vector<Modulator> modulators; // a SoundFont's modulator lists; regions point into it
     std::vector<PresetEntry> presets; // the instrument list
     std::vector<RegionList> presetRegions; // a SoundFont's regions per instrument

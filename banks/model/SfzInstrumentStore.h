@@ -3,6 +3,7 @@
 #include "banks/model/Region.h"
 #include "banks/model/SampleBuffer.h"
 #include "banks/model/SfzRegionDef.h"
+#include "banks/stream/SampleStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -36,6 +37,10 @@ public:
     std::mutex buildLock;
     std::vector<std::unique_ptr<RegionList>> ownedRegionLists;
     std::map<juce::String, std::unique_ptr<SampleBuffer>> sampleCache;
+    // The sample files of instruments big enough to stream, by path: heads
+    // in memory, shared through the process's cache. Null for a file that
+    // could not be read.
+    std::map<juce::String, std::shared_ptr<SampleStream>> streams;
     juce::AudioFormatManager formatManager;
 
     JUCE_DECLARE_NON_COPYABLE (SfzInstrumentStore)

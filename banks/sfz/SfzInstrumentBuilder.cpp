@@ -1,8 +1,12 @@
 #include "banks/sfz/SfzInstrumentBuilder.h"
 
 #include "banks/sfz/SfzSampleDecoder.h"
+#include "banks/stream/SampleStreamCache.h"
 
 #include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
 
 namespace quenvar
 {
@@ -21,6 +25,81 @@ const SampleBuffer* cachedSample (SfzInstrumentStore& store, const juce::String&
         found = store.sampleCache.emplace (samplePath, std::move (decoded)).first;
     }
     return found->second.get();
+}
+
+// The bytes of the distinct sample files an instrument names: what it
+// would hold in memory, give or take the compression.
+int64_t sampleBytes (const std::vector<SfzRegionDef>& definitions)
+{
+    std::set<juce::String> paths;
+    int64_t total = 0;
+    for (const auto& definition : definitions)
+        if (juce::File::isAbsolutePath (definition.samplePath) && paths.insert (definition.samplePath).second)
+            total += juce::File (definition.samplePath).getSize();
+    return total;
+}
+
+// The furthest any of the instrument's regions on `samplePath` starts into
+// it, so that the head covers every region's start.
+int64_t furthestOffset (const std::vector<SfzRegionDef>& definitions, const juce::String& samplePath)
+{
+    int64_t furthest = 0;
+    for (const auto& definition : definitions)
+        if (definition.samplePath == samplePath)
+            furthest = std::max<int64_t> (furthest, definition.offset);
+    return furthest;
+}
+
+// The stream of a file with its head read (or the one the process's cache
+// already holds, when another bank streams the same file); null when the
+// file cannot be read.
+std::shared_ptr<SampleStream> streamOf (const juce::String& samplePath, int64_t furthestStart)
+{
+    if (! juce::File::isAbsolutePath (samplePath))
+        return nullptr;
+
+    const juce::File file (samplePath);
+    auto& cache = SampleStreamCache::instance();
+    return cache.find (StreamSource::keyOf (file),
+                       [&]() -> std::shared_ptr<SampleStream>
+                       {
+                           auto source = StreamSource::forAudioFile (file);
+                           if (source == nullptr)
+                               return nullptr;
+                           const auto head = cache.headFramesFor (source->facts().sampleRate) + furthestStart;
+                           return SampleStream::make (std::move (source), head);
+                       });
+}
+
+// Reads the heads of every file the instrument names that the store has no
+// stream for yet, a few files at a time: on a cold disk most of the time
+// goes to waiting for each file's first bytes, and the waits overlap. The
+// caller holds buildLock.
+void loadStreams (SfzInstrumentStore& store, const std::vector<SfzRegionDef>& definitions)
+{
+    std::vector<juce::String> paths;
+    for (const auto& definition : definitions)
+        if (store.streams.count (definition.samplePath) == 0 && std::find (paths.begin(), paths.end(), definition.samplePath) == paths.end())
+            paths.push_back (definition.samplePath);
+
+    std::vector<std::shared_ptr<SampleStream>> made (paths.size());
+    std::atomic<size_t> next { 0 };
+    const auto work = [&]
+    {
+        for (size_t i; (i = next.fetch_add (1)) < paths.size();)
+            made[i] = streamOf (paths[i], furthestOffset (definitions, paths[i]));
+    };
+
+    constexpr int readers = 4;
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < readers && (size_t) i < paths.size(); ++i)
+        helpers.emplace_back (work);
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+
+    for (size_t i = 0; i < paths.size(); ++i)
+        store.streams.emplace (paths[i], std::move (made[i]));
 }
 
 struct FrameWindow
@@ -43,7 +122,27 @@ FrameWindow frameWindow (const SfzRegionDef& definition, int64_t numFrames)
 
 // The loop mode the definition asks for, 0 for none. Without a mode of its
 // own, a region loops when its file carries a usable loop.
-int chosenLoopMode (const SfzRegionDef& definition, const SampleBuffer& sample)
+// What the region making needs to know of a recording, decoded whole or
+// streamed.
+struct Recording
+{
+    int64_t numFrames;
+    double sampleRate;
+    int64_t loopStart, loopEnd;
+};
+
+Recording recordingOf (const SampleBuffer& sample)
+{
+    return { sample.numFrames(), sample.sampleRate, sample.loopStart, sample.loopEnd };
+}
+
+Recording recordingOf (const SampleStream& stream)
+{
+    const auto& facts = stream.sourceFacts();
+    return { facts.numFrames, facts.sampleRate, facts.loopStart, facts.loopEnd };
+}
+
+int chosenLoopMode (const SfzRegionDef& definition, const Recording& sample)
 {
     if (definition.loopMode < 0)
         return sample.loopStart >= 0 && sample.loopStart < sample.loopEnd ? (int) LoopMode::continuous : 0;
@@ -65,7 +164,7 @@ bool applyCountedLoop (const SfzRegionDef& definition, Region& region)
     return true;
 }
 
-void applyLoop (const SfzRegionDef& definition, const SampleBuffer& sample, int64_t first, Region& region)
+void applyLoop (const SfzRegionDef& definition, const Recording& sample, int64_t first, Region& region)
 {
     region.loopStart = 0;
     region.loopEnd = 0;
@@ -92,24 +191,44 @@ void applyLoop (const SfzRegionDef& definition, const SampleBuffer& sample, int6
 
 Region regionFromDefinition (const SfzRegionDef& definition, const SampleBuffer& sample, int channel)
 {
-    const auto window = frameWindow (definition, sample.numFrames());
+    const auto facts = recordingOf (sample);
+    const auto window = frameWindow (definition, facts.numFrames);
 
     Region region = definition.region;
     region.samples = sample.channel (channel) + window.first;
     region.length = (int32_t) (window.last - window.first + 1);
-    region.sampleRate = sample.sampleRate;
-    applyLoop (definition, sample, window.first, region);
+    region.sampleRate = facts.sampleRate;
+    applyLoop (definition, facts, window.first, region);
     return region;
 }
 
 namespace
 {
-// A stereo sample gives a left and a right region sharing the pair number.
-void appendRegions (const SfzRegionDef& definition, const SampleBuffer& sample, uint32_t stereoPair, RegionList& regions)
+// The same from a streamed recording: the region reads the stream from the
+// window's first frame; its `samples` point into the head where the window
+// starts inside it.
+Region regionFromDefinition (const SfzRegionDef& definition, SampleStream& stream, int channel)
 {
-    if (sample.numChannels < 2)
+    const auto facts = recordingOf (stream);
+    const auto window = frameWindow (definition, facts.numFrames);
+
+    Region region = definition.region;
+    region.stream = &stream;
+    region.streamChannel = (uint8_t) channel;
+    region.streamFirst = (int32_t) window.first;
+    region.samples = stream.headChannel (channel) + std::min<int64_t> (window.first, stream.headLength() - 1);
+    region.length = (int32_t) (window.last - window.first + 1);
+    region.sampleRate = facts.sampleRate;
+    applyLoop (definition, facts, window.first, region);
+    return region;
+}
+
+template <typename Source>
+void appendRegions (const SfzRegionDef& definition, Source& sample, int numChannels, uint32_t stereoPair, RegionList& regions)
+{
+    if (numChannels < 2)
     {
-        regions.push_back (regionFromDefinition (definition, sample));
+        regions.push_back (regionFromDefinition (definition, sample, 0));
         return;
     }
 
@@ -138,13 +257,26 @@ bool buildSfzInstrument (SfzInstrumentStore& store, int index)
     if (store.builtList (index) != nullptr)
         return false;
 
+    const auto& definitions = store.definitions[(size_t) index];
+    const bool streamed = SampleStreamCache::instance().shouldStream (sampleBytes (definitions));
+
+    if (streamed)
+        loadStreams (store, definitions);
+
     RegionList regions;
     uint32_t stereoPairs = 0;
-    for (const auto& definition : store.definitions[(size_t) index])
+    for (const auto& definition : definitions)
     {
+        if (streamed)
+        {
+            if (auto* stream = store.streams[definition.samplePath].get())
+                appendRegions (definition, *stream, stream->numChannels(), ++stereoPairs, regions);
+            continue;
+        }
+
         const auto* sample = cachedSample (store, definition.samplePath);
         if (sample != nullptr && ! sample->samples.empty())
-            appendRegions (definition, *sample, ++stereoPairs, regions);
+            appendRegions (definition, *sample, sample->numChannels, ++stereoPairs, regions);
     }
 
     return store.publish (index, std::move (regions));

@@ -1,5 +1,7 @@
 #include "banks/sfz/SfzSampleDecoder.h"
 
+#include "banks/stream/FrameConversion.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -8,12 +10,6 @@ namespace quenvar
 {
 namespace
 {
-int16_t toFrame (float x)
-{
-    const float scaled = std::round (x * 32767.0f);
-    return (int16_t) juce::jlimit (-32768.0f, 32767.0f, scaled);
-}
-
 // Channel after channel, as SampleBuffer keeps them.
 void convertTo16 (const juce::AudioBuffer<float>& decoded, std::vector<int16_t>& frames)
 {
@@ -25,7 +21,7 @@ void convertTo16 (const juce::AudioBuffer<float>& decoded, std::vector<int16_t>&
     {
         const float* in = decoded.getReadPointer (c);
         for (int i = 0; i < numFrames; ++i)
-            *out++ = toFrame (in[i]);
+            *out++ = toSixteenBitFrame (in[i]);
     }
 }
 

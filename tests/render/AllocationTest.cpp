@@ -5,6 +5,8 @@
 
 #include "RenderRig.h"
 #include "SfzRig.h"
+#include "banks/stream/SampleStreamCache.h"
+#include "support/ForcedStreaming.h"
 
 #include <gtest/gtest.h>
 
@@ -351,5 +353,52 @@ TEST (Allocations, PlayingSfzRulesAllocatesNothing)
 
     EXPECT_EQ (total, 0);
     EXPECT_GT (loudest, 0.1f) << "the instrument played";
+    EXPECT_TRUE (allFinite (buffer));
+}
+
+// Notes on streamed recordings: each asks for its body, reads what has
+// come, runs short and resumes, and lets go at its end, all without
+// allocating (the body is allocated and read on the streaming thread).
+TEST (Allocations, PlayingStreamedRecordingsAllocatesNothing)
+{
+    if (! VELMORA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    SfzRig sfz;
+    sfz.rig.processor.setNonRealtime (false); // live: notes never wait
+    const ForcedStreaming streaming (0.02);
+    SampleStreamCache::instance().setReadDelayMicroseconds (20000);
+    sfz.tone ("long", 220, false, 4.0);
+    sfz.tone ("looped", 330, true, 2.0);
+    sfz.load ("<region> sample=long.wav lokey=40 hikey=64 ampeg_release=0.05\n"
+              "<region> sample=looped.wav lokey=65 hikey=90 loop_mode=loop_continuous\n");
+
+    juce::AudioBuffer<float> buffer (1, RenderRig::blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    using M = juce::MidiMessage;
+    int total = 0;
+    float loudest = 0.0f;
+    for (int blockIndex = 0; blockIndex < 300; ++blockIndex)
+    {
+        midi.clear();
+        if (blockIndex % 20 == 0)
+            for (int n = 0; n < 8; ++n)
+                midi.addEvent (M::noteOn (1, 48 + 4 * n, (juce::uint8) 100), n * 16);
+        if (blockIndex % 20 == 12)
+            for (int n = 0; n < 8; ++n)
+                midi.addEvent (M::noteOff (1, 48 + 4 * n), n * 16);
+
+        {
+            RenderingThreadAllocations scope;
+            sfz.rig.processor.processBlock (buffer, midi);
+            total += scope.count();
+        }
+        loudest = std::max (loudest, peak (buffer.getReadPointer (0), buffer.getNumSamples()));
+        runMessageLoop (0);
+    }
+
+    EXPECT_EQ (total, 0);
+    EXPECT_GT (loudest, 0.1f) << "the instrument played";
+    EXPECT_GT (sfz.rig.processor.getVoicePool().underrunCount(), 0u) << "the slow disk left notes short";
     EXPECT_TRUE (allFinite (buffer));
 }

@@ -18,6 +18,10 @@ RenderRig::RenderRig (int channels, Interpolation interpolation) :
     // The limiter has tests of its own (LimiterPathTest, OutputLimiterTest);
     // a test that wants it turns it back on.
     processor.setLimiterOn (false);
+    // The tests render as fast as the machine goes, as a host exporting a
+    // song does: a big bank's streamed notes wait for the disk, so what a
+    // test measures is the sound, never how soon the disk answered.
+    processor.setNonRealtime (true);
     processor.prepareToPlay (sampleRate, blockSize);
 }
 

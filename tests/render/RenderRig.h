@@ -10,7 +10,8 @@ namespace quenvar::test
 {
 // Drives a processor the way the standalone wrapper does: prepared at
 // 48 kHz, fed 512-sample blocks with the MIDI of each block. The output
-// limiter starts off.
+// limiter starts off; the processor is told it renders offline (faster
+// than real time), which only makes streamed notes wait for the disk.
 class RenderRig
 {
 public:

@@ -5,11 +5,13 @@
 
 #include "banks/DefaultInstrument.h"
 #include "banks/BankReader.h"
+#include "banks/stream/SampleStreamCache.h"
 #include "instrument/ParameterRange.h"
 #include "instrument/ParameterValues.h"
 #include "language/Language.h"
 #include "platform/Environment.h"
 #include "processor/BankErrorText.h"
+#include "processor/UserStreamSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -129,8 +131,21 @@ void applyParameters (ParameterValues& values, const RenderOptions& options)
     }
 }
 
+// The user's cache settings, with a small body budget: a render waits for
+// the disk anyway, so a body read again costs a little time and no sound,
+// and a long song on a big bank then holds little memory.
+void keepFewBodies()
+{
+    applyUserStreamSettings();
+    auto& cache = SampleStreamCache::instance();
+    auto settings = cache.settings();
+    settings.memoryBudgetBytes = std::min<int64_t> (settings.memoryBudgetBytes, 32 * StreamSettings::megabyte);
+    cache.setSettings (settings);
+}
+
 int run (const RenderOptions& options)
 {
+    keepFewBodies();
     ParameterValues parameters;
     Instrument instrument (parameters.live(), options.polyphony.value_or (VoicePool::defaultPolyphony), options.interpolation);
     // The reasons a bank fails to load are Spanish texts; this tool speaks
@@ -173,6 +188,8 @@ int run (const RenderOptions& options)
     if (! output.commit())
         return failWith (exitFailure, "cannot write output file " + options.output.getFullPathName());
     reportLimiter (instrument, renderer.getSamplesWritten());
+    if (const auto underruns = instrument.getVoicePool().underrunCount(); underruns > 0)
+        warn ("streamed notes ran out of frames " + juce::String ((juce::int64) underruns) + " times");
     return 0;
 }
 } // namespace

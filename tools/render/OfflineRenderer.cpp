@@ -13,6 +13,9 @@ OfflineRenderer::OfflineRenderer (Instrument& instrumentToDrive, double rate, in
     : instrument (instrumentToDrive), sampleRate (rate), blockSize (samplesPerBlock), buffer (2, samplesPerBlock)
 {
     instrument.prepare (sampleRate, std::max (blockSize, Instrument::defaultMaximumBlockSize));
+    // A render may wait for the disk: streamed recordings sound exactly as
+    // recordings held whole.
+    instrument.getVoicePool().setOffline (true);
     midi.ensureSize (4096);
 }
 
