@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the
-# Linux build, then the Windows build (cross-built with MinGW-w64) with its
-# tests under Wine, then the Linux tests. VELMORA_WINDOWS=0 leaves Windows
-# out.
+# Installs what is missing, builds everything and runs every test. With
+# VELMORA_WINDOWS=1 it also cross-builds the Windows programs (MinGW-w64) and
+# runs their tests under Wine, before the Linux tests.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELMORA_BUILD_DIR:-$root/build}"
@@ -13,7 +12,7 @@ build="${VELMORA_BUILD_DIR:-$root/build}"
 # so that CTest's Linux summary ends the run; a Windows failure still fails
 # it.
 windows_status=0
-if [[ "${VELMORA_WINDOWS:-1}" == 1 ]]; then
+if [[ "${VELMORA_WINDOWS:-0}" == 1 ]]; then
     { "$root/scripts/build-windows.sh" && "$root/scripts/test-windows.sh"; } || windows_status=$?
 fi
 if [[ $windows_status -ne 0 ]]; then

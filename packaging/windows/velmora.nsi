@@ -7,7 +7,9 @@
 ; settings (in the user's application-data folders) are never touched.
 ; Run over an earlier installation, it installs into the same folder.
 
-Unicode true
+; A 64-bit installer for a 64-bit program: it runs where only 64-bit
+; programs can (a 64-bit-only Wine among them).
+Target amd64-unicode
 ManifestDPIAware true
 
 !ifndef VERSION

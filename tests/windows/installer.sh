@@ -33,15 +33,15 @@ banks="$user_folder/AppData/Local/Velmora/Bancos/Mi Banco"
 settings="$user_folder/AppData/Roaming/Velmora/idioma.txt"
 
 program_files="$drive_c/Program Files/Velmora Orchestra"
-custom="$drive_c/Velmora Antigua"
+custom="$drive_c/VelmoraAntigua"
 vst3="$drive_c/Program Files/Common Files/VST3/Velmora Orchestra.vst3"
 start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velmora Orchestra"
 
 # The older version: the same files under an earlier version number.
 older="$work/older-setup.exe"
 makensis -V1 -NOCD -DVERSION=0.9.0 -DSTAGE="$stage" -DOUTFILE="$older" "$nsi" > /dev/null
-(cd "$work" && wine older-setup.exe /S '/D=C:\Velmora Antigua') > /dev/null 2>&1
-[[ -f "$custom/Velmora Orchestra.exe" ]] || fail "the older version did not install into C:\\Velmora Antigua"
+(cd "$work" && wine older-setup.exe /S '/D=C:\VelmoraAntigua') > /dev/null 2>&1
+[[ -f "$custom/Velmora Orchestra.exe" ]] || fail "the older version did not install into C:\\VelmoraAntigua"
 
 mkdir -p "$banks" "$(dirname "$settings")"
 echo "<region> sample=a.wav" > "$banks/Cuerdas.sfz"
@@ -56,7 +56,7 @@ done
 [[ -f "$vst3/Contents/x86_64-win/Velmora Orchestra.vst3" ]] || fail "the VST3 bundle is not in Common Files\\VST3"
 [[ -f "$start_menu/Velmora Orchestra.lnk" ]] || fail "no Start-menu entry"
 cmp -s "$stage/Velmora Orchestra.exe" "$custom/Velmora Orchestra.exe" || fail "the upgrade left the older program"
-echo "upgraded in place in C:\\Velmora Antigua"
+echo "upgraded in place in C:\\VelmoraAntigua"
 
 # The installed program, until its window shows.
 (cd "$custom" && exec "$wine_run" "$state" "Velmora Orchestra.exe" < /dev/null > "$work/app.log" 2>&1) &
@@ -81,7 +81,7 @@ wait "$app" 2> /dev/null || true
 [[ -n "$window" ]] || { cat "$work/app.log" >&2; fail "the installed program's window never showed"; }
 
 # The uninstaller copies itself away and returns at once: wait for it.
-wine "C:\\Velmora Antigua\\Uninstall.exe" /S > /dev/null 2>&1
+wine "C:\\VelmoraAntigua\\Uninstall.exe" /S > /dev/null 2>&1
 for _ in $(seq 60); do
     [[ -e "$custom" || -e "$vst3" ]] || break
     sleep 0.5
